@@ -1,0 +1,26 @@
+# Installs, on Debian 12, the packages the build and the tests need that are missing. Sourced by run.sh
+# and test.sh.
+qv_dependencias() {
+    local pacotes=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev
+                   libgtest-dev libgmock-dev libbenchmark-dev "$@")
+    local faltam=()
+    for p in "${pacotes[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltam+=("$p")
+    done
+    if ((${#faltam[@]})); then
+        echo "Instalando: ${faltam[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${faltam[@]}" >/dev/null
+    fi
+}
+
+qv_compila() { # build dir, extra cmake args...
+    local dir="$1"
+    shift
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    fi
+    cmake --build "$dir" -j"$(nproc)"
+}

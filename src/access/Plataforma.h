@@ -1,0 +1,39 @@
+// Everything that differs between Windows and the other systems lives here.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace Plataforma {
+
+// An error raised by the platform (a version record or a file that cannot be read, ...). It reaches the
+// window's standard error box.
+class ErroPlataforma : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The running executable. Tests stage a program folder elsewhere and point the console at it.
+void defineExecutavel(const QString &caminho);
+QString caminhoExecutavel();
+// The executable's folder, with its trailing separator.
+QString pastaPrograma();
+
+// File name of the driver library beside the executable.
+QString nomeDriver();
+
+// The version record of an executable or library (only FileVersion is used by the console).
+struct TEXEVersionData {
+    QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
+        OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
+};
+// Windows: the version resource. Elsewhere: the running program has the build's version; a library has
+// the version suffix of the file its name resolves to (libmfe.so -> libmfe.so.1.4.2 gives 1.4.2), empty
+// when there is none. Raises ErroPlataforma when the file cannot be read.
+void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados);
+
+// Root of the Integrador's Input and Output folders. The .ini may name another one (section INTEGRADOR,
+// key PASTA).
+QString pastaIntegrador(const QString &arquivoIni);
+
+} // namespace Plataforma

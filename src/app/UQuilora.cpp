@@ -1,0 +1,374 @@
+#include "UQuilora.h"
+
+#include "Catalogo.h"
+#include "Dialogos.h"
+#include "LeitorRtf.h"
+#include "Modelos.h"
+#include "PaginaOperacao.h"
+#include "Plataforma.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+GrupoRadio::GrupoRadio(const QString &titulo, const QStringList &itens, int colunas, QWidget *pai)
+    : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this))
+{
+    auto *g = new QGridLayout(this);
+    for (int i = 0; i < itens.size(); ++i) {
+        auto *r = new QRadioButton(itens.at(i), this);
+        grupo_->addButton(r, i);
+        g->addWidget(r, i / colunas, i % colunas);
+    }
+    grupo_->setExclusive(true);
+    connect(grupo_, &QButtonGroup::idToggled, this, [this](int id, bool marcado) {
+        if (marcado)
+            emit itemIndexChanged(id);
+    });
+}
+
+int GrupoRadio::itemIndex() const { return grupo_->checkedId(); }
+void GrupoRadio::setItemIndex(int i)
+{
+    if (auto *b = grupo_->button(i))
+        b->setChecked(true);
+}
+QAbstractButton *GrupoRadio::item(int i) const { return grupo_->button(i); }
+
+TFQuilora::TFQuilora(QWidget *pai) : QMainWindow(pai)
+{
+    montaJanela();
+    FormCreate();
+}
+
+TFQuilora::~TFQuilora() { CursorDefault(); }
+
+void TFQuilora::montaJanela()
+{
+    setObjectName(QStringLiteral("FQuilora"));
+    setWindowTitle(QStringLiteral("QuiloraVoda - ORVALEN "));
+    setWindowIcon(QIcon(QStringLiteral(":/images/quilora.png")));
+    QFont fonte = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QFont(QStringLiteral("Tahoma"))
+                                                                      : QApplication::font();
+    fonte.setPointSize(8);
+    setFont(fonte);
+    resize(768, 628);
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+
+    estado.acessoIntegrador = [this] { return acessoIntegrador(); };
+    estado.CursorWait = [this] { CursorWait(); };
+    estado.CursorDefault = [this] { CursorDefault(); };
+    estado.pastaIntegrador = [this] { return Plataforma::pastaIntegrador(estado.ArquivoIni); };
+
+    auto *central = new QWidget(this);
+    auto *lay = new QHBoxLayout(central);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    auto *panel = new QWidget(central);
+    panel->setObjectName(QStringLiteral("PanelBtns"));
+    panel->setFixedWidth(164);
+    auto *lp = new QVBoxLayout(panel);
+    lp->setContentsMargins(2, 2, 2, 2);
+    lp->setSpacing(2);
+    RadioAcesso_ = new GrupoRadio(QStringLiteral("Forma de acesso:"), {QStringLiteral("DLL"), QStringLiteral("Integrador")},
+                                  2, panel);
+    RadioAcesso_->setObjectName(QStringLiteral("RadioAcesso"));
+    RadioAcesso_->item(0)->setObjectName(QStringLiteral("RadioAcesso_0"));
+    RadioAcesso_->item(1)->setObjectName(QStringLiteral("RadioAcesso_1"));
+    RadioAcesso_->setEnabled(false);
+    lp->addWidget(RadioAcesso_);
+    rgLayout_ = new GrupoRadio(QStringLiteral("Layout"), {QStringLiteral("0.06"), QStringLiteral("0.07")}, 2, panel);
+    rgLayout_->setObjectName(QStringLiteral("rgLayout"));
+    rgLayout_->item(0)->setObjectName(QStringLiteral("rgLayout_0"));
+    rgLayout_->item(1)->setObjectName(QStringLiteral("rgLayout_1"));
+    rgLayout_->setItemIndex(1);
+    lp->addWidget(rgLayout_);
+
+    pageControl_ = new QStackedWidget(central);
+    pageControl_->setObjectName(QStringLiteral("PageControl"));
+    paginas_.fill(nullptr, 17);
+    for (int i = 0; i <= 16; ++i) {
+        if (i == 14) {
+            tabErro_ = new QWidget;
+            tabErro_->setObjectName(QStringLiteral("TabErro"));
+            auto *l = new QVBoxLayout(tabErro_);
+            auto *img = new QLabel(tabErro_);
+            img->setObjectName(QStringLiteral("ImgSplash"));
+            img->setPixmap(QPixmap(QStringLiteral(":/images/quilora.png")));
+            img->setAlignment(Qt::AlignCenter);
+            l->addWidget(img);
+            pageControl_->addWidget(tabErro_);
+            continue;
+        }
+        PaginaOperacao *p = criaPagina(Catalogo::porPagina(i), estado, pageControl_);
+        paginas_[i] = p;
+        pageControl_->addWidget(p);
+    }
+
+    for (int pag : Catalogo::ordemBotoes()) {
+        const Catalogo::Operacao &op = Catalogo::porPagina(pag);
+        auto *b = new QPushButton(QLatin1String(op.nome), panel);
+        b->setObjectName(QLatin1String(op.botao));
+        lp->addWidget(b);
+        botoes_.push_back(b);
+        connect(b, &QPushButton::clicked, this, [this, pag] { abrePagina(pag); });
+    }
+    btnSair_ = new QPushButton(QStringLiteral("Sair"), panel);
+    btnSair_->setObjectName(QStringLiteral("BtnSair"));
+    connect(btnSair_, &QPushButton::clicked, this, &TFQuilora::BtnSairClick);
+    lp->addWidget(btnSair_);
+    lp->addStretch(1);
+
+    lay->addWidget(panel);
+    lay->addWidget(pageControl_, 1);
+    setCentralWidget(central);
+
+    auto *sb = new QStatusBar(this);
+    sb->setObjectName(QStringLiteral("StatusBar"));
+    painel0_ = new QLabel(QStringLiteral("Quilora - Orvalen Informática"), sb);
+    painel0_->setObjectName(QStringLiteral("StatusBarPainel0"));
+    painel0_->setFixedWidth(250);
+    painelDLL_ = new QLabel(sb);
+    painelDLL_->setObjectName(QStringLiteral("LblVersaoDLL"));
+    painel1_ = new QLabel(QStringLiteral("Versão:"), sb);
+    painel1_->setObjectName(QStringLiteral("StatusBarPainel1"));
+    painel1_->setFixedWidth(150);
+    painel1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sb->addWidget(painel0_);
+    sb->addWidget(painelDLL_, 1);
+    sb->addPermanentWidget(painel1_);
+    setStatusBar(sb);
+
+    openDialog_ = new QFileDialog(this, QStringLiteral("Selecione o XML"));
+    openDialog_->setObjectName(QStringLiteral("OpenDialog1"));
+    openDialog_->setNameFilters({QStringLiteral("XML (*.xml)"), QStringLiteral("Todos os arquivos (*)")});
+    openDialog_->setFileMode(QFileDialog::ExistingFile);
+
+    connect(RadioAcesso_, &GrupoRadio::itemIndexChanged, this, &TFQuilora::RadioAcessoClick);
+}
+
+PaginaOperacao *TFQuilora::pagina(int indice) const
+{
+    return indice >= 0 && indice < paginas_.size() ? paginas_[indice] : nullptr;
+}
+
+bool TFQuilora::acessoIntegrador() const { return RadioAcesso_->itemIndex() == 1; }
+
+void TFQuilora::FormCreate()
+{
+    // 1. Program version. A version record that cannot be read is reported; start-up goes on so the
+    // console stays usable.
+    try {
+        Plataforma::TEXEVersionData v;
+        Plataforma::GetEXEVersionData(Plataforma::caminhoExecutavel(), v);
+        painel1_->setText(QStringLiteral("Versão: ") + v.FileVersion);
+    } catch (const std::exception &e) {
+        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+    }
+    // 2, 3
+    TituloInicial = windowTitle();
+    const QFileInfo exe(Plataforma::caminhoExecutavel());
+    estado.ArquivoIni = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    NomeDLL.clear();
+    RadioAcesso_->setEnabled(true);
+    // 4, 5
+    QString acesso;
+    if (QFileInfo::exists(estado.ArquivoIni)) {
+        QSettings ini(estado.ArquivoIni, QSettings::IniFormat);
+        if (ini.status() == QSettings::NoError)
+            acesso = ini.value(QStringLiteral("DEFAULT/ACESSO")).toString();
+    }
+    if (acesso == QLatin1String("DLL")) {
+        RadioAcesso_->setItemIndex(0);
+    } else if (acesso == QLatin1String("INTEGRADOR")) {
+        RadioAcesso_->setItemIndex(1);
+    } else {
+        OcultaTS_Xml_Integrador();
+        DesabBotoes();
+        MostraAviso(QStringLiteral("Atenção!!!\n\rPara correto funciomento selecione o modo de acesso\n\rao módulo MFE "
+                                   "a ser utilizado."),
+                    windowTitle(), QStringLiteral("Ok"));
+    }
+    // 6, 7, 8, 9
+    carregaAjudas();
+    if (auto *uf = findChild<QComboBox *>(QStringLiteral("cboUF"))) {
+        uf->clear();
+        for (const auto &u : Catalogo::unidadesFederativas())
+            uf->addItem(QLatin1String(u.sigla), u.codigo);
+        uf->setCurrentIndex(5);
+    }
+    escreveModelos();
+    pageControl_->setCurrentWidget(tabErro_);
+}
+
+void TFQuilora::carregaAjudas()
+{
+    const QString pasta = Plataforma::pastaPrograma() + QStringLiteral("HELP/");
+    for (const auto &op : Catalogo::operacoes()) {
+        PaginaOperacao *p = paginas_[op.pagina];
+        QFile f(pasta + QLatin1String(op.arquivoAjuda));
+        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+            continue;
+        LeitorRtf::carrega(p->Descricao()->document(), f.readAll());
+        p->ajudaCarregada = true;
+    }
+}
+
+void TFQuilora::escreveModelos()
+{
+    for (const auto &op : Catalogo::operacoes()) {
+        QTextEdit *re = paginas_[op.pagina]->REIntegrador();
+        re->clear();
+        QTextCursor c(re->document());
+        bool primeira = true;
+        for (const auto &[texto, vermelho] : Modelos::modeloIntegrador(op)) {
+            QTextCharFormat f;
+            f.setForeground(vermelho ? QColor(255, 0, 0) : QColor(0, 0, 0));
+            if (!primeira)
+                c.insertBlock();
+            c.insertText(texto, f);
+            primeira = false;
+        }
+    }
+}
+
+void TFQuilora::RadioAcessoClick()
+{
+    versaoDLL.clear();
+    painelDLL_->clear();
+    setWindowTitle(TituloInicial);
+    const bool dll = RadioAcesso_->itemIndex() != 1;
+    {
+        QSettings ini(estado.ArquivoIni, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DEFAULT/ACESSO"), dll ? QStringLiteral("DLL") : QStringLiteral("INTEGRADOR"));
+        ini.sync();
+        if (ini.status() != QSettings::NoError) {
+            Dialogos::atual().erro(this, QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
+                                             .arg(QDir::toNativeSeparators(estado.ArquivoIni)));
+            NomeDLL.clear();
+            return;
+        }
+    }
+    NomeDLL = dll ? Plataforma::nomeDriver() : QString();
+    if (NomeDLL.isEmpty()) {
+        setWindowTitle(windowTitle() + QStringLiteral("  --  Acesso pelo Integrador  --  "));
+        MostraTS_Xml_Integrador();
+        HabBotoes();
+    } else if (!CarregaDLL(NomeDLL)) {
+        NomeDLL.clear();
+    }
+}
+
+bool TFQuilora::CarregaDLL(const QString &xDLL)
+{
+    const QString caminho = Plataforma::pastaPrograma() + xDLL;
+    if (!QFileInfo::exists(caminho)) {
+        Dialogos::atual().mensagem(this, QStringLiteral("DLL: \"") + xDLL + QStringLiteral("\" Não encontrada"));
+        OcultaTS_Xml_Integrador();
+        DesabBotoes();
+        return false;
+    }
+    Plataforma::TEXEVersionData v;
+    try {
+        Plataforma::GetEXEVersionData(caminho, v);
+    } catch (const std::exception &e) {
+        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    QString erro;
+    if (!estado.funcoes.carrega(caminho, &erro)) {
+        MostraAviso(QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver instalado são "
+                                   "compatíveis."),
+                    windowTitle(), QStringLiteral("Ok"));
+        OcultaTS_Xml_Integrador();
+        DesabBotoes();
+        return false;
+    }
+    setWindowTitle(windowTitle() + QStringLiteral("  --  Acesso pela DLL: ") + xDLL + QStringLiteral("  --  Versão: ") +
+                   v.FileVersion);
+    versaoDLL = QStringLiteral("Versão da DLL: ") + v.FileVersion;
+    painelDLL_->setText(versaoDLL);
+    OcultaTS_Xml_Integrador();
+    HabBotoes();
+    return true;
+}
+
+void TFQuilora::HabBotoes()
+{
+    for (auto *b : botoes_)
+        b->setEnabled(true);
+}
+
+void TFQuilora::DesabBotoes()
+{
+    for (auto *b : botoes_)
+        b->setEnabled(false);
+}
+
+void TFQuilora::MostraTS_Xml_Integrador()
+{
+    for (auto *p : paginas_)
+        if (p)
+            p->mostraAbaIntegrador(true);
+    pageControl_->setCurrentWidget(tabErro_);
+}
+
+void TFQuilora::OcultaTS_Xml_Integrador()
+{
+    for (auto *p : paginas_)
+        if (p)
+            p->mostraAbaIntegrador(false);
+    pageControl_->setCurrentWidget(tabErro_);
+}
+
+void TFQuilora::MostraAviso(const QString &mensagem, const QString &titulo, const QString &botao)
+{
+    Dialogos::atual().aviso(this, titulo, mensagem, botao);
+}
+
+void TFQuilora::CursorWait()
+{
+    if (!cursorEspera_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursorEspera_ = true;
+    }
+}
+
+void TFQuilora::CursorDefault()
+{
+    if (cursorEspera_) {
+        QApplication::restoreOverrideCursor();
+        cursorEspera_ = false;
+    }
+}
+
+void TFQuilora::BtnSairClick() { close(); }
+
+void TFQuilora::abrePagina(int indice)
+{
+    PaginaOperacao *p = pagina(indice);
+    if (!p)
+        return;
+    p->preparaAbertura();
+    pageControl_->setCurrentWidget(p);
+    p->mostraAjudaOuComando();
+}

@@ -1,0 +1,84 @@
+// The main window: left panel, page area, status bar, start-up, access mode and the shared window
+// operations.
+#pragma once
+
+#include "EstadoConsole.h"
+
+#include <QGroupBox>
+#include <QMainWindow>
+#include <QVector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class PaginaOperacao;
+
+// A titled choice of items laid out in columns; item -1 when none is selected.
+class GrupoRadio : public QGroupBox {
+    Q_OBJECT
+public:
+    GrupoRadio(const QString &titulo, const QStringList &itens, int colunas, QWidget *pai = nullptr);
+    int itemIndex() const;
+    void setItemIndex(int i);
+    QAbstractButton *item(int i) const;
+signals:
+    void itemIndexChanged(int i);
+
+private:
+    QButtonGroup *grupo_;
+};
+
+class TFQuilora : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFQuilora(QWidget *pai = nullptr);
+    ~TFQuilora() override;
+
+    EstadoConsole estado;
+    QString TituloInicial;
+    QString NomeDLL;
+    QString versaoDLL; // "Versão da DLL: ..." after a successful binding
+
+    PaginaOperacao *pagina(int indice) const;
+    QStackedWidget *PageControl() const { return pageControl_; }
+    QFileDialog *OpenDialog1() const { return openDialog_; }
+    bool acessoIntegrador() const;
+
+    // Shared window operations
+    void HabBotoes();
+    void DesabBotoes();
+    void MostraTS_Xml_Integrador();
+    void OcultaTS_Xml_Integrador();
+    void MostraAviso(const QString &mensagem, const QString &titulo, const QString &botao);
+    void CursorWait();
+    void CursorDefault();
+    bool CarregaDLL(const QString &xDLL);
+    void abrePagina(int indice);
+
+public slots:
+    void RadioAcessoClick();
+    void BtnSairClick();
+
+private:
+    void FormCreate();
+    void montaJanela();
+    void carregaAjudas();
+    void escreveModelos();
+
+    GrupoRadio *RadioAcesso_ = nullptr;
+    GrupoRadio *rgLayout_ = nullptr;
+    QVector<QPushButton *> botoes_;
+    QPushButton *btnSair_ = nullptr;
+    QStackedWidget *pageControl_ = nullptr;
+    QVector<PaginaOperacao *> paginas_; // by page index; 14 is the picture page
+    QWidget *tabErro_ = nullptr;
+    QLabel *painel0_ = nullptr;
+    QLabel *painel1_ = nullptr;
+    QLabel *painelDLL_ = nullptr;
+    QFileDialog *openDialog_ = nullptr;
+    bool cursorEspera_ = false;
+};

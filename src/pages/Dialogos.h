@@ -1,0 +1,29 @@
+// Every modal box and the shared file dialog go through here, so tests can record and answer them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class QFileDialog;
+
+class Dialogos {
+public:
+    virtual ~Dialogos() = default;
+
+    // Information box with one button whose caption is 'botao' (MostraAviso).
+    virtual void aviso(QWidget *pai, const QString &titulo, const QString &mensagem, const QString &botao);
+    // Plain message box.
+    virtual void mensagem(QWidget *pai, const QString &mensagem);
+    // The window's standard error box for an error that ended an action.
+    virtual void erro(QWidget *pai, const QString &mensagem);
+    // The shared open dialog; returns the chosen path or an empty text when cancelled.
+    virtual QString escolheArquivo(QFileDialog *dialogo);
+
+    static Dialogos &atual();
+    // Installs another implementation (tests); nullptr restores the real boxes. Not owned.
+    static void instala(Dialogos *d);
+};
+
+// The title of message boxes that have no title of their own.
+QString tituloAplicacao(QWidget *pai);

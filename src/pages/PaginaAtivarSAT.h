@@ -1,0 +1,22 @@
+// Page 2: activation for a taxpayer of a state.
+#pragma once
+
+#include "PaginaOperacao.h"
+
+class QComboBox;
+
+class PaginaAtivarSAT : public PaginaOperacao {
+    Q_OBJECT
+public:
+    PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
+
+protected:
+    QStringList valoresComando() const override;
+    std::vector<Argumento> argumentosChamada() const override;
+
+private:
+    QString cnpj() const;
+    QLineEdit *codigo_;
+    QLineEdit *cnpj_;
+    QComboBox *uf_;
+};

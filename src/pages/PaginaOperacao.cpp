@@ -1,0 +1,292 @@
+#include "PaginaOperacao.h"
+
+#include "PaginaAtivarSAT.h"
+
+#include "Dialogos.h"
+#include "Espera.h"
+#include "Geradores.h"
+#include "Modelos.h"
+#include "Texto.h"
+#include "UIntegrador.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+QFont fonteMonoespacada(int pontos)
+{
+    QFont f;
+    if (QFontDatabase::hasFamily(QStringLiteral("Lucida Console")))
+        f = QFont(QStringLiteral("Lucida Console"));
+    else
+        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(pontos);
+    f.setStyleHint(QFont::Monospace);
+    return f;
+}
+
+namespace {
+QString n(const char *prefixo, int pagina) { return QLatin1String(prefixo) + QString::number(pagina); }
+
+QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai)
+{
+    auto *m = new QPlainTextEdit(pai);
+    m->setObjectName(nome);
+    m->setReadOnly(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m->setFont(fonteMonoespacada(10));
+    return m;
+}
+} // namespace
+
+PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
+    : QWidget(pai), op_(op), estado_(estado)
+{
+    const int p = op.pagina;
+    setObjectName(QLatin1String(op.nomeTab));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    titulo_ = new QLabel(QLatin1String(op.nome), this);
+    titulo_->setObjectName(n("PanelTitulo_", p));
+    titulo_->setAlignment(Qt::AlignCenter);
+    titulo_->setMinimumHeight(28);
+    titulo_->setAutoFillBackground(true);
+    titulo_->setStyleSheet(QStringLiteral("QLabel { background: #808080; color: white; font-weight: bold; "
+                                          "font-size: 11pt; }"));
+    lay->addWidget(titulo_);
+
+    pc_ = new QTabWidget(this);
+    pc_->setObjectName(QStringLiteral("PC") + QLatin1String(op.nomeCurto));
+    lay->addWidget(pc_, 1);
+    const QString ts = QStringLiteral("TS") + QLatin1String(op.nomeCurto) + QLatin1Char('_');
+
+    // Comando
+    auto *tsComando = new QWidget;
+    tsComando->setObjectName(ts + QLatin1Char('0'));
+    auto *lc = new QVBoxLayout(tsComando);
+    panelComando_ = new QFrame(tsComando);
+    panelComando_->setObjectName(p == 0 ? QStringLiteral("PanelComando") : n("PanelComando_", p));
+    panelComando_->setFrameShape(QFrame::StyledPanel);
+    auto *lp = new QVBoxLayout(panelComando_);
+    entradas_ = new QGridLayout;
+    lp->addLayout(entradas_);
+    for (int i = 0; i < op.cabecalho.size(); ++i) {
+        auto *h = new QLabel(op.cabecalho.at(i), panelComando_);
+        h->setObjectName(i == 0 ? n("LblHeader_", p) : n("LblHeader2_", p));
+        h->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
+        lp->addWidget(h);
+    }
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    btnMostra_ = new QPushButton(QStringLiteral("Mostrar"), panelComando_);
+    btnMostra_->setObjectName(n("BtnMostra_", p));
+    botoes->addWidget(btnMostra_);
+    if (p != 0) {
+        btnAnalisa_ = new QPushButton(QStringLiteral("Analisar"), panelComando_);
+        btnAnalisa_->setObjectName(n("BtnAnalisa_", p));
+        botoes->addWidget(btnAnalisa_);
+        connect(btnAnalisa_, &QPushButton::clicked, this, &PaginaOperacao::BtnAnalisaClick);
+    }
+    btnExecuta_ = new QPushButton(QStringLiteral("Executar"), panelComando_);
+    btnExecuta_->setObjectName(n("BtnExecuta_", p));
+    btnExecuta_->setEnabled(false);
+    botoes->addWidget(btnExecuta_);
+    lp->addLayout(botoes);
+    lc->addWidget(panelComando_);
+    memoComando_ = criaMemo(n("MemoComando_", p), tsComando);
+    lc->addWidget(memoComando_, 1);
+    pc_->addTab(tsComando, QStringLiteral("Comando"));
+
+    // Resposta
+    auto *tsResposta = new QWidget;
+    tsResposta->setObjectName(ts + QLatin1Char('1'));
+    auto *lr = new QVBoxLayout(tsResposta);
+    memoResposta_ = criaMemo(n("MemoResposta_", p), tsResposta);
+    lr->addWidget(memoResposta_, 1);
+    botoesResposta_ = new QHBoxLayout;
+    lr->addLayout(botoesResposta_);
+    pc_->addTab(tsResposta, QStringLiteral("Resposta"));
+
+    // Descrição
+    auto *tsDescricao = new QWidget;
+    tsDescricao->setObjectName(ts + QLatin1Char('2'));
+    auto *ld = new QVBoxLayout(tsDescricao);
+    descricao_ = new QTextEdit(tsDescricao);
+    descricao_->setObjectName(QLatin1String(op.controleAjuda));
+    descricao_->setReadOnly(true);
+    ld->addWidget(descricao_);
+    pc_->addTab(tsDescricao, QStringLiteral("Descrição"));
+
+    // XML Integrador
+    auto *tsIntegrador = new QWidget;
+    tsIntegrador->setObjectName(ts + QLatin1Char('3'));
+    auto *li = new QVBoxLayout(tsIntegrador);
+    reIntegrador_ = new QTextEdit(tsIntegrador);
+    reIntegrador_->setObjectName(n("REIntegrador_", p));
+    reIntegrador_->setReadOnly(true);
+    reIntegrador_->setLineWrapMode(QTextEdit::NoWrap);
+    reIntegrador_->setFont(fonteMonoespacada(10));
+    li->addWidget(reIntegrador_);
+    pc_->addTab(tsIntegrador, QStringLiteral("XML Integrador"));
+
+    connect(btnMostra_, &QPushButton::clicked, this, &PaginaOperacao::BtnMostraClick);
+    connect(btnExecuta_, &QPushButton::clicked, this, &PaginaOperacao::BtnExecutaClick);
+}
+
+QLineEdit *PaginaOperacao::criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna)
+{
+    auto *l = new QLabel(rotulo, this);
+    auto *e = new QLineEdit(this);
+    e->setObjectName(nome);
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    l->setBuddy(e);
+    entradas_->addWidget(l, linha, coluna);
+    entradas_->addWidget(e, linha, coluna + 1);
+    return e;
+}
+
+void PaginaOperacao::preparaAbertura()
+{
+    memoComando_->clear();
+    memoComando_->setReadOnly(true);
+    memoComando_->setPalette(QPalette());
+    memoResposta_->clear();
+    btnExecuta_->setEnabled(false);
+    if (btnAnalisa_)
+        btnAnalisa_->setEnabled(true);
+}
+
+void PaginaOperacao::mostraAjudaOuComando()
+{
+    pc_->setTabVisible(2, ajudaCarregada);
+    pc_->setCurrentIndex(ajudaCarregada ? 2 : 0);
+}
+
+void PaginaOperacao::mostraAbaIntegrador(bool visivel) { pc_->setTabVisible(3, visivel); }
+
+QStringList PaginaOperacao::valoresComando() const { return {}; }
+
+std::vector<Argumento> PaginaOperacao::argumentosChamada() const
+{
+    // Pages without inputs yet send empty texts and zeros.
+    std::vector<Argumento> a;
+    for (const auto &p : op_.parametros)
+        a.push_back(p.tipo == Catalogo::TipoC::Int ? Argumento::Int(0) : Argumento::Txt({}));
+    return a;
+}
+
+void PaginaOperacao::BtnMostraClick()
+{
+    antesDeMostrar();
+    estado_.NumSessao = Geradores::geranumsessao();
+    QStringList valores = valoresComando();
+    QStringList args = valores;
+    args.prepend(estado_.NumSessao);
+    memoComando_->clear();
+    if (btnAnalisa_) {
+        QTextCharFormat normal;
+        normal.setForeground(palette().color(QPalette::Text));
+        memoComando_->setCurrentCharFormat(normal);
+    }
+    memoComando_->appendPlainText(Catalogo::textoComando(op_, args));
+    if (estado_.acessoIntegrador()) {
+        memoComando_->appendPlainText(QString());
+        memoComando_->appendPlainText(QStringLiteral("------------  XML Integrador  ------------------------------"));
+        memoComando_->appendPlainText(QString());
+        UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
+        for (const QString &l :
+             Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args))
+            memoComando_->appendPlainText(l);
+    }
+    btnExecuta_->setEnabled(true);
+}
+
+void PaginaOperacao::BtnAnalisaClick() {}
+
+void PaginaOperacao::adicionaResposta(const QString &linha) { memoResposta_->appendPlainText(linha); }
+
+void PaginaOperacao::BtnExecutaClick()
+{
+    estado_.CursorWait();
+    BtnMostraClick();
+    const int ns = estado_.NumSessao.toInt();
+    const std::vector<Argumento> args = argumentosChamada();
+    const bool integrador = estado_.acessoIntegrador();
+    QByteArray retorno;
+    try {
+        if (integrador) {
+            cancelar_ = false;
+            const QString raiz = estado_.pastaIntegrador();
+            const auto &op = op_;
+            QDateTime prazo = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
+            retorno = Espera::executa(
+                this, QLatin1String(op.nome),
+                [&op, raiz, ns, args, this] { return UIntegrador::requisita(op, raiz, ns, args, &cancelar_); }, prazo,
+                &cancelar_);
+        } else {
+            const auto &op = op_;
+            const FuncoesDLL &f = estado_.funcoes;
+            retorno = Espera::executa(this, QLatin1String(op.nome),
+                                      [&op, &f, ns, args] { return f.chama(op, ns, args); });
+        }
+    } catch (const std::exception &e) {
+        estado_.CursorDefault();
+        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    estado_.RetornoMFE = retorno;
+    memoResposta_->clear();
+    try {
+        const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
+        if (integrador && !xml.isEmpty()) {
+            adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
+            QString t = Texto::paraExibicao(UIntegrador::FormatXMLString(UIntegrador::RemoveEscapes(xml)));
+            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            if (t.endsWith(QLatin1Char('\n')))
+                t.chop(1);
+            adicionaResposta(t);
+            adicionaResposta(QString(54, QLatin1Char('-')));
+        }
+        adicionaResposta(Texto::paraExibicao(estado_.RetornoMFE));
+        decodificaResposta();
+    } catch (const std::exception &e) {
+        estado_.CursorDefault();
+        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    estado_.CursorDefault();
+    pc_->setCurrentIndex(1);
+}
+
+PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
+    : PaginaOperacao(op, estado, pai)
+{
+    codigo_ = criaEdicao(QStringLiteral("EdtCodAtiv_") + QString::number(op.pagina),
+                         QStringLiteral("Código de Ativação:"), 32, 0);
+}
+
+QStringList PaginaCodigo::valoresComando() const { return {codigo_->text().trimmed()}; }
+
+std::vector<Argumento> PaginaCodigo::argumentosChamada() const
+{
+    return {Argumento::Txt(Texto::paraBytes(codigo_->text().trimmed()))};
+}
+
+PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
+{
+    if (op.pagina == 2)
+        return new PaginaAtivarSAT(op, estado, pai);
+    if (op.parametros.size() == 1 && QLatin1String(op.parametros[0].nomeDll) == QLatin1String("codigoDeAtivacao"))
+        return new PaginaCodigo(op, estado, pai);
+    return new PaginaOperacao(op, estado, pai);
+}

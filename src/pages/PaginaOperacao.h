@@ -1,0 +1,101 @@
+// The command page shared by the sixteen operations: title bar, sub-pages "Comando", "Resposta",
+// "Descrição" and "XML Integrador", the Mostrar / Analisar / Executar buttons and the two memos.
+// A page module only adds its inputs, how they become arguments, and its reply decoding.
+#pragma once
+
+#include "Catalogo.h"
+#include "EstadoConsole.h"
+
+#include <QWidget>
+#include <atomic>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+
+class PaginaOperacao : public QWidget {
+    Q_OBJECT
+public:
+    PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
+
+    const Catalogo::Operacao &operacao() const { return op_; }
+    int pagina() const { return op_.pagina; }
+
+    QTabWidget *PC() const { return pc_; }
+    QPlainTextEdit *MemoComando() const { return memoComando_; }
+    QPlainTextEdit *MemoResposta() const { return memoResposta_; }
+    QTextEdit *Descricao() const { return descricao_; }
+    QTextEdit *REIntegrador() const { return reIntegrador_; }
+    QPushButton *BtnMostra() const { return btnMostra_; }
+    QPushButton *BtnAnalisa() const { return btnAnalisa_; }
+    QPushButton *BtnExecuta() const { return btnExecuta_; }
+
+    bool ajudaCarregada = false; // the page's help flag
+
+    // Opening from the left panel (steps 1 to 4 and 7; the window shows the page in between).
+    virtual void preparaAbertura();
+    void mostraAjudaOuComando();
+    void mostraAbaIntegrador(bool visivel);
+
+public slots:
+    void BtnMostraClick();
+    void BtnExecutaClick();
+    virtual void BtnAnalisaClick();
+
+protected:
+    // Values of the arguments after numeroSessao, as shown in the command text.
+    virtual QStringList valoresComando() const;
+    // The same values as the call receives them.
+    virtual std::vector<Argumento> argumentosChamada() const;
+    // Called by Mostrar before the session number is drawn (pages that build documents).
+    virtual void antesDeMostrar() {}
+    // Page-specific lines after the reply string.
+    virtual void decodificaResposta() {}
+
+    void adicionaResposta(const QString &linha);
+    QGridLayout *entradas() const { return entradas_; }
+    QHBoxLayout *botoesResposta() const { return botoesResposta_; }
+    QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0);
+
+    const Catalogo::Operacao &op_;
+    EstadoConsole &estado_;
+    std::atomic<bool> cancelar_{false};
+
+private:
+    QLabel *titulo_;
+    QTabWidget *pc_;
+    QFrame *panelComando_;
+    QGridLayout *entradas_;
+    QPlainTextEdit *memoComando_;
+    QPlainTextEdit *memoResposta_;
+    QTextEdit *descricao_;
+    QTextEdit *reIntegrador_;
+    QPushButton *btnMostra_;
+    QPushButton *btnAnalisa_ = nullptr;
+    QPushButton *btnExecuta_;
+    QHBoxLayout *botoesResposta_;
+};
+
+// Pages whose only argument is the activation code (the simple commands and the two status queries).
+class PaginaCodigo : public PaginaOperacao {
+    Q_OBJECT
+public:
+    PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
+
+protected:
+    QStringList valoresComando() const override;
+    std::vector<Argumento> argumentosChamada() const override;
+    QLineEdit *codigo_;
+};
+
+// Builds the page module of an operation.
+PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai);
+
+// Fonts with their fallbacks where the designed families are missing.
+QFont fonteMonoespacada(int pontos = 10);

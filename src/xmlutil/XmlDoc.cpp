@@ -1,0 +1,533 @@
+#include "XmlDoc.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace xmlutil {
+
+namespace {
+
+const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
+const char *C(const xmlChar *s) { return reinterpret_cast<const char *>(s); }
+
+bool temBom(std::string_view t)
+{
+    return (t.size() >= 3 && static_cast<unsigned char>(t[0]) == 0xEF && static_cast<unsigned char>(t[1]) == 0xBB &&
+            static_cast<unsigned char>(t[2]) == 0xBF) ||
+           (t.size() >= 2 && ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
+                              (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF)));
+}
+
+// Latin-1 text held as UTF-8 by libxml2 back to the bytes it came from. A character above U+00FF can only
+// come from a character reference; it is given as UTF-8.
+std::string paraBytesOriginais(std::string_view utf8)
+{
+    std::string r;
+    r.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            r += static_cast<char>(c);
+            ++i;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            if (cp <= 0xFF)
+                r += static_cast<char>(cp);
+            else
+                r.append(utf8.substr(i, 2));
+            i += 2;
+        } else {
+            size_t n = (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+            r.append(utf8.substr(i, n));
+            i += n;
+        }
+    }
+    return r;
+}
+
+struct Declaracao {
+    std::string versao = "1.0";
+    std::string codificacao;
+    std::string autonomo;
+};
+
+std::string valorPseudoAtributo(std::string_view decl, std::string_view nome)
+{
+    size_t p = decl.find(nome);
+    if (p == std::string_view::npos)
+        return {};
+    p = decl.find('=', p);
+    if (p == std::string_view::npos)
+        return {};
+    ++p;
+    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t'))
+        ++p;
+    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
+        return {};
+    char q = decl[p];
+    size_t f = decl.find(q, p + 1);
+    if (f == std::string_view::npos)
+        return {};
+    return std::string(decl.substr(p + 1, f - p - 1));
+}
+
+Declaracao leDeclaracao(std::string_view t)
+{
+    Declaracao d;
+    if (t.size() >= 3 && static_cast<unsigned char>(t[0]) == 0xEF)
+        t.remove_prefix(3);
+    if (t.substr(0, 5) != "<?xml")
+        return d;
+    size_t f = t.find("?>");
+    if (f == std::string_view::npos)
+        return d;
+    std::string_view decl = t.substr(0, f);
+    std::string v = valorPseudoAtributo(decl, "version");
+    if (!v.empty())
+        d.versao = v;
+    d.codificacao = valorPseudoAtributo(decl, "encoding");
+    d.autonomo = valorPseudoAtributo(decl, "standalone");
+    return d;
+}
+
+std::string textoDeclaracao(const Declaracao &d)
+{
+    std::string r = "<?xml version=\"" + d.versao + "\"";
+    if (!d.codificacao.empty())
+        r += " encoding=\"" + d.codificacao + "\"";
+    if (!d.autonomo.empty())
+        r += " standalone=\"" + d.autonomo + "\"";
+    return r + "?>";
+}
+
+// Documents from outside may not declare entities: they are the way to entity bombs and to reading local
+// files, and no document this program handles needs them.
+bool declaraEntidades(std::string_view t)
+{
+    size_t p = t.find("<!DOCTYPE");
+    return p != std::string_view::npos && t.find("<!ENTITY", p) != std::string_view::npos;
+}
+
+long posicaoNoTexto(std::string_view t, int linha, int coluna)
+{
+    long pos = 0;
+    int l = 1;
+    while (l < linha && static_cast<size_t>(pos) < t.size()) {
+        size_t n = t.find('\n', static_cast<size_t>(pos));
+        if (n == std::string_view::npos)
+            break;
+        pos = static_cast<long>(n) + 1;
+        ++l;
+    }
+    return pos + (coluna > 0 ? coluna - 1 : 0);
+}
+
+std::string apara(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int opcoesExtra)
+{
+    ResultadoParse r;
+    xmlDoc *doc = nullptr;
+    if (t.size() > TamanhoMaximo) {
+        r.codigo = -1;
+        r.motivo = "Documento grande demais para ser lido.";
+    } else if (declaraEntidades(t)) {
+        r.codigo = -2;
+        r.motivo = "Declarações de entidade (<!ENTITY>) não são aceitas.";
+        r.linha = 1;
+    } else {
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        if (!ctxt)
+            throw ErroXml("Memória insuficiente para ler o XML.");
+        int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | opcoesExtra;
+        doc = xmlCtxtReadMemory(ctxt, t.data(), static_cast<int>(t.size()), nullptr,
+                                utf8Direto ? nullptr : "ISO-8859-1", opcoes);
+        if (!doc || !ctxt->wellFormed) {
+            if (doc)
+                xmlFreeDoc(doc);
+            doc = nullptr;
+            const xmlError *e = xmlCtxtGetLastError(ctxt);
+            r.codigo = e && e->code ? e->code : -3;
+            r.motivo = e && e->message ? apara(e->message) : "Documento XML inválido.";
+            r.linha = e ? e->line : 0;
+            r.coluna = e ? e->int2 : 0;
+            r.posicao = posicaoNoTexto(t, r.linha, r.coluna);
+        } else if (!xmlDocGetRootElement(doc)) {
+            xmlFreeDoc(doc);
+            doc = nullptr;
+            r.codigo = -4;
+            r.motivo = "Documento XML sem elemento raiz.";
+        }
+        xmlFreeParserCtxt(ctxt);
+    }
+    if (erro)
+        *erro = r;
+    return doc;
+}
+
+std::string salva(xmlDoc *doc, xmlNode *no, const char *codificacao, bool indentado)
+{
+    xmlBufferPtr buf = xmlBufferCreate();
+    int opcoes = XML_SAVE_NO_DECL | (indentado ? XML_SAVE_FORMAT : 0);
+    xmlSaveCtxtPtr s = xmlSaveToBuffer(buf, codificacao, opcoes);
+    if (!s) {
+        xmlBufferFree(buf);
+        throw ErroXml("Falha ao serializar o XML.");
+    }
+    if (no)
+        xmlSaveTree(s, no);
+    else
+        xmlSaveDoc(s, doc);
+    xmlSaveClose(s);
+    std::string r(C(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    return r;
+}
+
+std::once_flag g_init;
+
+} // namespace
+
+void inicializa()
+{
+    std::call_once(g_init, [] {
+        xmlInitParser();
+        xmlTreeIndentString = "  ";
+        xmlKeepBlanksDefault(1);
+    });
+}
+
+Documento::Documento() = default;
+Documento::~Documento()
+{
+    if (doc_)
+        xmlFreeDoc(doc_);
+}
+Documento::Documento(Documento &&o) noexcept : doc_(o.doc_), modo_(o.modo_), declaracao_(std::move(o.declaracao_))
+{
+    o.doc_ = nullptr;
+}
+Documento &Documento::operator=(Documento &&o) noexcept
+{
+    if (this != &o) {
+        if (doc_)
+            xmlFreeDoc(doc_);
+        doc_ = o.doc_;
+        modo_ = o.modo_;
+        declaracao_ = std::move(o.declaracao_);
+        o.doc_ = nullptr;
+    }
+    return *this;
+}
+
+Documento Documento::deTexto(std::string_view texto, ResultadoParse *erro, Modo modo)
+{
+    inicializa();
+    Documento d;
+    bool direto = modo == Modo::Utf8 || temBom(texto);
+    d.doc_ = analisa(texto, erro, direto, 0);
+    d.modo_ = direto ? Modo::Utf8 : Modo::BytesOriginais;
+    d.declaracao_ = textoDeclaracao(leDeclaracao(texto));
+    return d;
+}
+
+Documento Documento::deTextoOuErro(std::string_view texto, Modo modo)
+{
+    ResultadoParse r;
+    Documento d = deTexto(texto, &r, modo);
+    if (!d.valido())
+        throw ErroXml(r.linha > 0 ? r.motivo + " (linha " + std::to_string(r.linha) + ", posição " +
+                                        std::to_string(r.coluna) + ")"
+                                  : r.motivo);
+    return d;
+}
+
+Documento Documento::deArquivo(const std::string &caminho, ResultadoParse *erro, Modo modo)
+{
+    std::ifstream f(caminho, std::ios::binary);
+    if (!f) {
+        if (erro) {
+            *erro = {};
+            erro->codigo = -5;
+            erro->motivo = "Não foi possível abrir o arquivo " + caminho;
+        }
+        return {};
+    }
+    f.seekg(0, std::ios::end);
+    std::streamoff tam = f.tellg();
+    if (tam < 0 || static_cast<size_t>(tam) > TamanhoMaximo) {
+        if (erro) {
+            *erro = {};
+            erro->codigo = -1;
+            erro->motivo = "Documento grande demais para ser lido.";
+        }
+        return {};
+    }
+    f.seekg(0);
+    std::string dados(static_cast<size_t>(tam), '\0');
+    f.read(dados.data(), tam);
+    return deTexto(dados, erro, modo);
+}
+
+Documento Documento::novo(const std::string &raiz)
+{
+    inicializa();
+    Documento d;
+    d.doc_ = xmlNewDoc(X("1.0"));
+    d.doc_->encoding = xmlStrdup(X("utf-8"));
+    xmlNode *r = xmlNewDocNode(d.doc_, nullptr, X(raiz.c_str()), nullptr);
+    xmlDocSetRootElement(d.doc_, r);
+    d.declaracao_ = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    return d;
+}
+
+xmlNode *Documento::raiz() const { return doc_ ? xmlDocGetRootElement(doc_) : nullptr; }
+
+std::string Documento::texto(xmlNode *no) const
+{
+    if (!no)
+        return {};
+    std::string r;
+    for (xmlNode *c = no->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE)
+            throw ErroXml("O nó \"" + nomeDe(no) + "\" contém outros elementos e não pode ser lido como texto.");
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            if (c->content)
+                r += C(c->content);
+        } else if (c->type == XML_ENTITY_REF_NODE) {
+            xmlChar *t = xmlNodeGetContent(c);
+            if (t) {
+                r += C(t);
+                xmlFree(t);
+            }
+        }
+    }
+    return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
+}
+
+std::string Documento::textoPorCaminho(std::initializer_list<std::string_view> nomes) const
+{
+    std::vector<std::string> v;
+    for (auto n : nomes)
+        v.emplace_back(n);
+    return textoPorCaminho(v);
+}
+
+std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) const
+{
+    xmlNode *no = raiz();
+    if (nomes.empty())
+        return texto(no);
+    if (!no || nomeDe(no) != nomes.front())
+        throw ErroXml("Nó \"" + nomes.front() + "\" não encontrado.");
+    for (size_t i = 1; i < nomes.size() && no; ++i) {
+        xmlNode *achado = nullptr;
+        for (xmlNode *c = no->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && nomeDe(c) == nomes[i]) {
+                achado = c;
+                break;
+            }
+        no = achado;
+    }
+    return no ? texto(no) : std::string();
+}
+
+xmlNode *Documento::primeiro(std::string_view caminho) const
+{
+    while (!caminho.empty() && caminho.front() == '/')
+        caminho.remove_prefix(1);
+    std::vector<std::string> nomes;
+    while (!caminho.empty()) {
+        size_t p = caminho.find('/');
+        nomes.emplace_back(caminho.substr(0, p));
+        if (p == std::string_view::npos)
+            break;
+        caminho.remove_prefix(p + 1);
+    }
+    xmlNode *r = raiz();
+    if (nomes.empty() || !r || nomeDe(r) != nomes[0])
+        return nullptr;
+    // Depth-first in document order over every branch that matches the names so far.
+    struct Busca {
+        const std::vector<std::string> &n;
+        xmlNode *em(xmlNode *no, size_t i)
+        {
+            if (i == n.size())
+                return no;
+            for (xmlNode *c = no->children; c; c = c->next)
+                if (c->type == XML_ELEMENT_NODE && nomeDe(c) == n[i])
+                    if (xmlNode *a = em(c, i + 1))
+                        return a;
+            return nullptr;
+        }
+    } busca{nomes};
+    return busca.em(r, 1);
+}
+
+std::optional<std::string> Documento::atributo(xmlNode *no, const char *nome) const
+{
+    if (!no)
+        return std::nullopt;
+    xmlChar *v = xmlGetProp(no, X(nome));
+    if (!v)
+        return std::nullopt;
+    std::string r(C(v));
+    xmlFree(v);
+    return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
+}
+
+xmlNode *Documento::adicionaGrupo(xmlNode *pai, const std::string &nome)
+{
+    return xmlNewChild(pai ? pai : raiz(), nullptr, X(nome.c_str()), nullptr);
+}
+
+xmlNode *Documento::adicionaFilho(xmlNode *pai, const std::string &nome, const std::string &valor)
+{
+    xmlNode *n = xmlNewChild(pai ? pai : raiz(), nullptr, X(nome.c_str()), nullptr);
+    if (!valor.empty())
+        xmlAddChild(n, xmlNewDocTextLen(doc_, X(valor.c_str()), static_cast<int>(valor.size())));
+    return n;
+}
+
+void Documento::defineAtributo(xmlNode *no, const std::string &nome, const std::string &valor)
+{
+    xmlSetProp(no, X(nome.c_str()), X(valor.c_str()));
+}
+
+std::string Documento::serializa(bool indentado) const
+{
+    if (!doc_)
+        return {};
+    const char *cod = modo_ == Modo::BytesOriginais ? "ISO-8859-1" : "UTF-8";
+    std::string corpo = salva(doc_, nullptr, cod, indentado);
+    if (!indentado) {
+        while (!corpo.empty() && corpo.back() == '\n')
+            corpo.pop_back();
+        return declaracao_ + corpo;
+    }
+    std::string r = declaracao_ + "\r\n";
+    for (char c : corpo) {
+        if (c == '\n')
+            r += "\r\n";
+        else
+            r += c;
+    }
+    return r;
+}
+
+std::string reindenta(std::string_view xml)
+{
+    inicializa();
+    ResultadoParse r;
+    bool direto = temBom(xml);
+    xmlDoc *doc = analisa(xml, &r, direto, XML_PARSE_NOBLANKS);
+    if (!doc)
+        throw ErroXml(r.linha > 0 ? r.motivo + " (linha " + std::to_string(r.linha) + ")" : r.motivo);
+    struct Dono {
+        xmlDoc *d;
+        ~Dono() { xmlFreeDoc(d); }
+    } dono{doc};
+    (void)dono;
+    Declaracao decl = leDeclaracao(xml);
+    const char *cod = direto ? "UTF-8" : "ISO-8859-1";
+    std::string corpo = salva(doc, nullptr, cod, true);
+    std::string saida = textoDeclaracao(decl) + "\r\n";
+    for (char c : corpo) {
+        if (c == '\n')
+            saida += "\r\n";
+        else
+            saida += c;
+    }
+    // The result must itself be well-formed.
+    ResultadoParse r2;
+    xmlDoc *doc2 = analisa(saida, &r2, direto, 0);
+    if (!doc2)
+        throw ErroXml(r2.motivo);
+    xmlFreeDoc(doc2);
+    return saida;
+}
+
+std::vector<xmlNode *> filhosElementos(xmlNode *no)
+{
+    std::vector<xmlNode *> r;
+    if (no)
+        for (xmlNode *c = no->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                r.push_back(c);
+    return r;
+}
+
+std::string nomeDe(xmlNode *no) { return no && no->name ? C(no->name) : std::string(); }
+
+namespace {
+void coletaErro(void *ctx, const xmlError *e)
+{
+    auto *s = static_cast<std::string *>(ctx);
+    if (!e || !e->message)
+        return;
+    if (!s->empty())
+        *s += "\n";
+    *s += apara(e->message);
+}
+// libxml2 2.9 declares the callback without const.
+void coletaErroNc(void *ctx, xmlError *e) { coletaErro(ctx, e); }
+} // namespace
+
+Esquema::Esquema(const std::string &caminho)
+{
+    inicializa();
+    std::string erros;
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
+    if (!p)
+        throw ErroXml("Não foi possível ler o esquema " + caminho);
+    xmlSchemaSetParserStructuredErrors(p, coletaErroNc, &erros);
+    schema_ = xmlSchemaParse(p);
+    xmlSchemaFreeParserCtxt(p);
+    if (!schema_)
+        throw ErroXml("Esquema inválido (" + caminho + "): " + erros);
+}
+
+Esquema::~Esquema()
+{
+    if (schema_)
+        xmlSchemaFree(schema_);
+}
+
+std::string Esquema::valida(const Documento &doc) const
+{
+    std::string erros;
+    xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema_);
+    xmlSchemaSetValidStructuredErrors(v, coletaErroNc, &erros);
+    int r = xmlSchemaValidateDoc(v, doc.doc());
+    xmlSchemaFreeValidCtxt(v);
+    if (r != 0 && erros.empty())
+        erros = "Documento inválido.";
+    return erros;
+}
+
+std::string Esquema::validaElemento(xmlNode *elemento) const
+{
+    std::string erros;
+    xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema_);
+    xmlSchemaSetValidStructuredErrors(v, coletaErroNc, &erros);
+    int r = xmlSchemaValidateOneElement(v, elemento);
+    xmlSchemaFreeValidCtxt(v);
+    if (r != 0 && erros.empty())
+        erros = "Elemento inválido.";
+    return erros;
+}
+
+} // namespace xmlutil

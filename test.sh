@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: once normally and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (QV_SANITIZE=0 skips the second run).
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/dependencias.sh
+qv_dependencias
+export QT_QPA_PLATFORM=offscreen
+qv_compila build
+(cd build && ctest --output-on-failure -j"$(nproc)")
+if [ "${QV_SANITIZE:-1}" != 0 ]; then
+    qv_compila build-asan -DQV_SANITIZE=ON -DQV_BENCH=OFF
+    # Qt and fontconfig keep caches for the life of the process; leaks are not what this run looks for.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    (cd build-asan && ctest --output-on-failure -j"$(nproc)")
+fi

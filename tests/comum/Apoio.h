@@ -1,0 +1,63 @@
+// Test support: a program folder staged in a temporary directory, and dialogs that are recorded
+// instead of shown.
+#pragma once
+
+#include "Dialogos.h"
+#include "Impressao.h"
+#include "UQuilora.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+struct Caixa {
+    QString tipo; // "aviso", "mensagem", "erro"
+    QString titulo;
+    QString texto;
+};
+
+class GravadorDialogos : public Dialogos {
+public:
+    GravadorDialogos() { Dialogos::instala(this); }
+    ~GravadorDialogos() override { Dialogos::instala(nullptr); }
+    void aviso(QWidget *, const QString &t, const QString &m, const QString &b) override
+    {
+        caixas.push_back({QStringLiteral("aviso"), t, m});
+        botoes << b;
+    }
+    void mensagem(QWidget *, const QString &m) override { caixas.push_back({QStringLiteral("mensagem"), {}, m}); }
+    void erro(QWidget *, const QString &m) override { caixas.push_back({QStringLiteral("erro"), {}, m}); }
+    QString escolheArquivo(QFileDialog *) override { return proximoArquivo; }
+    QList<Caixa> caixas;
+    QStringList botoes;
+    QString proximoArquivo;
+};
+
+// A program folder: the console "runs" from it, with its .ini, HELP and driver there.
+class PastaPrograma {
+public:
+    PastaPrograma();
+    ~PastaPrograma();
+    QString caminho(const QString &relativo = {}) const;
+    QString ini() const { return caminho(QStringLiteral("QuiloraVoda.ini")); }
+    void escreveIni(const QString &conteudo) const;
+    // Copies a driver library in as the driver name (with a versioned file and a link when 'versao' is given).
+    void instalaDriver(const QString &origem, const QString &versao = {}) const;
+    void copiaAjudas(const QStringList &arquivos = {}) const; // all when empty
+    QString leIni() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Finds a child by object name or fails the test.
+template <typename T> T *achar(QObject *raiz, const QString &nome)
+{
+    T *w = raiz->findChild<T *>(nome);
+    if (!w)
+        throw std::runtime_error(("controle ausente: " + nome).toStdString());
+    return w;
+}
+
+// Text lines of a memo.
+QStringList linhas(const QString &texto);

@@ -1,0 +1,338 @@
+// The real window, driven by object name, on the offscreen platform.
+#include "Apoio.h"
+#include "Espera.h"
+#include "PaginaOperacao.h"
+#include "Plataforma.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString TituloInicial = QStringLiteral("QuiloraVoda - ORVALEN ");
+const QString SufixoIntegrador = QStringLiteral("  --  Acesso pelo Integrador  --  ");
+
+QStringList botoesOperacao()
+{
+    return {"BtnConsultarSAT",     "BtnConfInterface",    "BtnConfInterfaceMFE", "BtnAtivarSAT",
+            "BtnAssocAssin",       "BtnFimAFim",          "BtnConsultarStatus",  "BtnConsultarStatusMFE",
+            "BtnTrocarCodigo",     "BtnExtrairLogs",      "BtnEnviarDadosVenda", "BtnCancelarUltVenda",
+            "BtnConsNumSessao",    "BtnBloquearSAT",      "BtnDesbloquearSAT",   "BtnAtualizarSoft"};
+}
+
+int botoesHabilitados(TFQuilora &j)
+{
+    int n = 0;
+    for (const QString &b : botoesOperacao())
+        n += achar<QPushButton>(&j, b)->isEnabled() ? 1 : 0;
+    return n;
+}
+
+// A click as the user makes it: a disabled button does nothing.
+void clica(QObject *raiz, const QString &nome)
+{
+    auto *b = achar<QAbstractButton>(raiz, nome);
+    if (b->isEnabled())
+        b->click();
+}
+
+// The test driver loaded by the console, reached through its control entries.
+struct ControleDriver {
+    explicit ControleDriver(const QString &caminho) : lib(caminho) { lib.load(); }
+    void resposta(const QByteArray &r) { reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData()); }
+    void atraso(int ms) { reinterpret_cast<void (*)(int)>(lib.resolve("TesteDefineAtraso"))(ms); }
+    QString ultima() { return QString::fromUtf8(reinterpret_cast<const char *(*)()>(lib.resolve("TesteUltimaChamada"))()); }
+    int chamadas() { return reinterpret_cast<int (*)()>(lib.resolve("TesteChamadas"))(); }
+    QLibrary lib;
+};
+
+} // namespace
+
+TEST(Janela, PartidaSemIni)
+{
+    PastaPrograma pasta;
+    GravadorDialogos dlg;
+    TFQuilora j;
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_EQ(dlg.caixas[0].tipo, QStringLiteral("aviso"));
+    EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("Atenção!!!\n\rPara correto funciomento selecione o modo de acesso\n\rao "
+                                                  "módulo MFE a ser utilizado."));
+    EXPECT_EQ(dlg.caixas[0].titulo, TituloInicial);
+    EXPECT_EQ(dlg.botoes, QStringList{"Ok"});
+    EXPECT_EQ(botoesHabilitados(j), 0);
+    EXPECT_TRUE(achar<QWidget>(&j, "RadioAcesso")->isEnabled());
+    EXPECT_FALSE(achar<QRadioButton>(&j, "RadioAcesso_0")->isChecked());
+    EXPECT_FALSE(achar<QRadioButton>(&j, "RadioAcesso_1")->isChecked());
+    EXPECT_TRUE(achar<QRadioButton>(&j, "rgLayout_1")->isChecked());
+    EXPECT_EQ(achar<QLabel>(&j, "StatusBarPainel1")->text(), QStringLiteral("Versão: 1.0.0"));
+    EXPECT_EQ(achar<QLabel>(&j, "StatusBarPainel0")->text(), QStringLiteral("Quilora - Orvalen Informática"));
+    EXPECT_EQ(j.PageControl()->currentWidget()->objectName(), QStringLiteral("TabErro"));
+    EXPECT_EQ(j.windowTitle(), TituloInicial);
+    EXPECT_EQ(j.size(), QSize(768, 628));
+    EXPECT_EQ(achar<QWidget>(&j, "PanelBtns")->width(), 164);
+    EXPECT_FALSE(QFile::exists(pasta.ini()));
+    auto *uf = achar<QComboBox>(&j, "cboUF");
+    EXPECT_EQ(uf->count(), 27);
+    EXPECT_EQ(uf->itemText(0), QStringLiteral("AC"));
+    EXPECT_EQ(uf->itemText(26), QStringLiteral("TO"));
+    EXPECT_EQ(uf->currentText(), QStringLiteral("CE"));
+    EXPECT_EQ(achar<QFileDialog>(&j, "OpenDialog1")->windowTitle(), QStringLiteral("Selecione o XML"));
+    // Every page exists with its frame.
+    for (int p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16}) {
+        auto *pg = j.pagina(p);
+        ASSERT_NE(pg, nullptr);
+        EXPECT_EQ(pg->PC()->count(), 4);
+        EXPECT_EQ(pg->PC()->tabText(2), QStringLiteral("Descrição"));
+        EXPECT_EQ(j.findChild<QPushButton *>(QStringLiteral("BtnAnalisa_%1").arg(p)) != nullptr, p != 0);
+        EXPECT_NE(j.findChild<QWidget *>(QStringLiteral("PanelTitulo_%1").arg(p)), nullptr);
+    }
+}
+
+TEST(Janela, ValoresDoIni)
+{
+    struct {
+        const char *ini;
+        int caixas;
+        int habilitados;
+        bool integradorVisivel;
+        QString titulo;
+    } casos[] = {
+        {"[DEFAULT]\nACESSO=dll\n", 1, 0, false, TituloInicial},
+        {"[DEFAULT]\nACESSO=OUTRO\n", 1, 0, false, TituloInicial},
+        {"lixo sem secao \x01\x02", 1, 0, false, TituloInicial},
+        {"[DEFAULT]\nACESSO=INTEGRADOR\n", 0, 16, true, TituloInicial + SufixoIntegrador},
+    };
+    for (const auto &c : casos) {
+        PastaPrograma pasta;
+        pasta.escreveIni(QString::fromLatin1(c.ini));
+        GravadorDialogos dlg;
+        TFQuilora j;
+        SCOPED_TRACE(c.ini);
+        EXPECT_EQ(dlg.caixas.size(), c.caixas);
+        EXPECT_EQ(botoesHabilitados(j), c.habilitados);
+        EXPECT_EQ(j.windowTitle(), c.titulo);
+        EXPECT_EQ(j.pagina(0)->PC()->isTabVisible(3), c.integradorVisivel);
+        EXPECT_EQ(j.pagina(16)->PC()->isTabVisible(3), c.integradorVisivel);
+    }
+}
+
+TEST(Janela, SoAlgumasAjudasPresentes)
+{
+    PastaPrograma pasta;
+    pasta.copiaAjudas({"ConsultarStatusOperacionalMFE.HLP", "ConfigurarInterfaceDeRedeMFE.HLP"});
+    pasta.escreveIni("[DEFAULT]\nACESSO=INTEGRADOR\n");
+    GravadorDialogos dlg;
+    TFQuilora j;
+    clica(&j, "BtnConsultarStatusMFE");
+    EXPECT_EQ(j.PageControl()->currentWidget(), j.pagina(15));
+    EXPECT_TRUE(j.pagina(15)->PC()->isTabVisible(2));
+    EXPECT_EQ(j.pagina(15)->PC()->currentIndex(), 2);
+    EXPECT_TRUE(j.pagina(15)->Descricao()->toPlainText().startsWith("ConsultarStatusOperacionalMFE"));
+    EXPECT_TRUE(j.pagina(16)->Descricao()->toPlainText().startsWith("ConfigurarInterfaceDeRedeMFE"));
+    clica(&j, "BtnConsultarSAT");
+    EXPECT_FALSE(j.pagina(0)->PC()->isTabVisible(2));
+    EXPECT_TRUE(j.pagina(0)->PC()->isTabVisible(3));
+    EXPECT_EQ(j.pagina(0)->PC()->currentIndex(), 0);
+    EXPECT_TRUE(j.pagina(0)->Descricao()->toPlainText().isEmpty());
+}
+
+TEST(Janela, TrocaDeModoEDriver)
+{
+    PastaPrograma pasta;
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE), QStringLiteral("9.8.7"));
+    GravadorDialogos dlg;
+    TFQuilora j;
+    dlg.caixas.clear();
+    const QString sufixoDll = QStringLiteral("  --  Acesso pela DLL: libmfe.so  --  Versão: 9.8.7");
+    clica(&j, "RadioAcesso_0");
+    EXPECT_EQ(j.windowTitle(), TituloInicial + sufixoDll);
+    EXPECT_EQ(j.versaoDLL, QStringLiteral("Versão da DLL: 9.8.7"));
+    EXPECT_EQ(botoesHabilitados(j), 16);
+    EXPECT_FALSE(j.pagina(0)->PC()->isTabVisible(3));
+    EXPECT_TRUE(pasta.leIni().contains("ACESSO=DLL"));
+    clica(&j, "RadioAcesso_1");
+    EXPECT_EQ(j.windowTitle(), TituloInicial + SufixoIntegrador);
+    EXPECT_TRUE(j.versaoDLL.isEmpty());
+    EXPECT_TRUE(j.pagina(5)->PC()->isTabVisible(3));
+    EXPECT_TRUE(pasta.leIni().contains("ACESSO=INTEGRADOR"));
+    clica(&j, "RadioAcesso_0");
+    EXPECT_EQ(j.windowTitle(), TituloInicial + sufixoDll);
+    EXPECT_EQ(j.PageControl()->currentWidget()->objectName(), QStringLiteral("TabErro"));
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+    // The table order is fixed: ConsultarSAT is position 3; a missing export stays empty.
+    EXPECT_NE(j.estado.funcoes.entrada(3), nullptr);
+    EXPECT_EQ(j.estado.funcoes.entrada(3), j.estado.funcoes.entrada(QStringLiteral("ConsultarSAT")));
+    EXPECT_EQ(j.estado.funcoes.entrada(QStringLiteral("ExtrairLogs")), nullptr);
+}
+
+TEST(Janela, DriverAusenteOuInvalido)
+{
+    {
+        PastaPrograma pasta;
+        GravadorDialogos dlg;
+        TFQuilora j;
+        dlg.caixas.clear();
+        clica(&j, "RadioAcesso_0");
+        ASSERT_EQ(dlg.caixas.size(), 1);
+        EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("DLL: \"libmfe.so\" Não encontrada"));
+        EXPECT_EQ(botoesHabilitados(j), 0);
+        EXPECT_EQ(j.windowTitle(), TituloInicial);
+        EXPECT_TRUE(j.NomeDLL.isEmpty());
+        EXPECT_TRUE(pasta.leIni().contains("ACESSO=DLL"));
+        // Clicking the selected item again does nothing; Integrador enables the buttons.
+        clica(&j, "RadioAcesso_0");
+        EXPECT_EQ(dlg.caixas.size(), 1);
+        clica(&j, "RadioAcesso_1");
+        EXPECT_EQ(botoesHabilitados(j), 16);
+    }
+    {
+        PastaPrograma pasta;
+        QFile lixo(pasta.caminho(Plataforma::nomeDriver()));
+        lixo.open(QIODevice::WriteOnly);
+        lixo.write("isto nao e uma biblioteca");
+        lixo.close();
+        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+        GravadorDialogos dlg;
+        TFQuilora j;
+        ASSERT_EQ(dlg.caixas.size(), 1);
+        EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver "
+                                                      "instalado são compatíveis."));
+        EXPECT_EQ(dlg.botoes, QStringList{"Ok"});
+        EXPECT_EQ(botoesHabilitados(j), 0);
+    }
+}
+
+TEST(Janela, IniQueNaoPodeSerGravado)
+{
+    PastaPrograma pasta;
+    QDir().mkpath(pasta.ini()); // a folder where the file should be: unreadable and unwritable
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
+    GravadorDialogos dlg;
+    TFQuilora j;
+    ASSERT_EQ(dlg.caixas.size(), 1); // read as no usable .ini
+    clica(&j, "RadioAcesso_1");
+    ASSERT_EQ(dlg.caixas.size(), 2);
+    EXPECT_EQ(dlg.caixas[1].tipo, QStringLiteral("erro"));
+    EXPECT_TRUE(dlg.caixas[1].texto.contains(QStringLiteral("QuiloraVoda.ini")));
+    EXPECT_EQ(j.windowTitle(), TituloInicial);
+    EXPECT_EQ(botoesHabilitados(j), 0);
+    // The window keeps working.
+    clica(&j, "RadioAcesso_0");
+    EXPECT_EQ(dlg.caixas.size(), 3);
+}
+
+TEST(Janela, AberturaDePaginaMostrarEExecutar)
+{
+    PastaPrograma pasta;
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE_SEMCERT));
+    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+    GravadorDialogos dlg;
+    TFQuilora j;
+    ASSERT_TRUE(dlg.caixas.isEmpty());
+    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
+    drv.resposta("123456|08000|SAT em operação|||");
+    auto *p = j.pagina(0);
+    clica(&j, "BtnConsultarSAT");
+    EXPECT_FALSE(achar<QPushButton>(&j, "BtnExecuta_0")->isEnabled());
+    clica(&j, "BtnMostra_0");
+    EXPECT_TRUE(achar<QPushButton>(&j, "BtnExecuta_0")->isEnabled());
+    QString primeira = j.estado.NumSessao;
+    EXPECT_EQ(p->MemoComando()->toPlainText(), QStringLiteral("ConsultarSAT(") + primeira + ")");
+    clica(&j, "BtnExecuta_0");
+    EXPECT_EQ(drv.ultima(), QStringLiteral("ConsultarSAT(%1)").arg(j.estado.NumSessao.toInt()));
+    EXPECT_EQ(p->MemoComando()->toPlainText(), QStringLiteral("ConsultarSAT(") + j.estado.NumSessao + ")");
+    EXPECT_EQ(p->MemoResposta()->toPlainText(), QStringLiteral("123456|08000|SAT em operação|||"));
+    EXPECT_EQ(p->PC()->currentIndex(), 1);
+    // Reopening clears both memos and disables Executar.
+    clica(&j, "BtnConsultarSAT");
+    EXPECT_TRUE(p->MemoComando()->toPlainText().isEmpty());
+    EXPECT_TRUE(p->MemoResposta()->toPlainText().isEmpty());
+    EXPECT_FALSE(achar<QPushButton>(&j, "BtnExecuta_0")->isEnabled());
+    EXPECT_TRUE(achar<QPushButton>(&j, "BtnAnalisa_5")->isEnabled());
+    // An entry the library does not export: a clear message naming it, no call, the window goes on.
+    int antes = drv.chamadas();
+    clica(&j, "BtnConsultarStatusMFE");
+    clica(&j, "BtnMostra_15");
+    clica(&j, "BtnExecuta_15");
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_EQ(dlg.caixas[0].tipo, QStringLiteral("erro"));
+    EXPECT_TRUE(dlg.caixas[0].texto.contains(QStringLiteral("\"ConsultarStatusOperacionalMFE\"")));
+    EXPECT_EQ(drv.chamadas(), antes);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Activation code pages pass the trimmed code.
+    clica(&j, "BtnConsultarStatus");
+    achar<QLineEdit>(&j, "EdtCodAtiv_5")->setText("  12345678 ");
+    clica(&j, "BtnExecuta_5");
+    EXPECT_EQ(dlg.caixas.size(), 1);
+}
+
+TEST(Janela, RespostasDoDriverNaTela)
+{
+    PastaPrograma pasta;
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
+    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+    GravadorDialogos dlg;
+    TFQuilora j;
+    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
+    struct {
+        QByteArray resposta;
+        QString mostrado;
+    } casos[] = {
+        {"000001|08000|SAT em opera\xC3\xA7\xC3\xA3o|||", QStringLiteral("000001|08000|SAT em operação|||")},
+        {"000001|08000|Sess\xE3o|||", QString::fromUtf16(u"000001|08000|Sess\uFFFDo|||")},
+        {"", QString()},
+    };
+    for (const auto &c : casos) {
+        drv.resposta(c.resposta);
+        clica(&j, "BtnConsultarSAT");
+        clica(&j, "BtnMostra_0");
+        clica(&j, "BtnExecuta_0");
+        EXPECT_EQ(j.estado.RetornoMFE, c.resposta);
+        EXPECT_EQ(j.pagina(0)->MemoResposta()->toPlainText(), c.mostrado);
+    }
+}
+
+TEST(Janela, ChamadaLentaNaoCongelaAJanela)
+{
+    PastaPrograma pasta;
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
+    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+    GravadorDialogos dlg;
+    TFQuilora j;
+    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
+    drv.resposta("000001|08000|ok|||");
+    drv.atraso(400);
+    Espera::defineAtrasoDialogo(0);
+    bool dialogoVisto = false;
+    int ticks = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        ++ticks;
+        if (auto *d = j.findChild<QWidget *>(QStringLiteral("DlgEspera")))
+            dialogoVisto = dialogoVisto || d->isVisible();
+    });
+    relogio.start(10);
+    clica(&j, "BtnConsultarSAT");
+    clica(&j, "BtnMostra_0");
+    clica(&j, "BtnExecuta_0");
+    relogio.stop();
+    drv.atraso(0);
+    Espera::defineAtrasoDialogo(400);
+    EXPECT_TRUE(dialogoVisto);
+    EXPECT_GT(ticks, 3); // the event loop ran during the call
+    EXPECT_EQ(j.pagina(0)->MemoResposta()->toPlainText(), QStringLiteral("000001|08000|ok|||"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

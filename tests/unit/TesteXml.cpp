@@ -1,0 +1,82 @@
+#include "XmlDoc.h"
+
+#include <gtest/gtest.h>
+
+using namespace xmlutil;
+
+TEST(Xml, TextoPorCaminhoEPrimeiroNo)
+{
+    auto d = Documento::deTextoOuErro("<Integrador><Identificador><Valor>00012345</Valor></Identificador>"
+                                      "<Resposta><retorno>a &amp; b &#231;</retorno></Resposta><Vazio/>"
+                                      "<G><x>1</x></G><G><y>2</y></G></Integrador>");
+    EXPECT_EQ(d.textoPorCaminho({"Integrador", "Identificador", "Valor"}), "00012345");
+    EXPECT_EQ(d.textoPorCaminho({"Integrador", "Resposta", "retorno"}), "a & b \xC3\xA7");
+    EXPECT_EQ(d.textoPorCaminho({"Integrador", "Erro", "Valor"}), "");
+    EXPECT_EQ(d.textoPorCaminho({"Integrador", "Vazio"}), "");
+    EXPECT_THROW(d.textoPorCaminho({"Integrador", "Resposta"}), ErroXml);
+    EXPECT_THROW(d.textoPorCaminho({"Outro", "x"}), ErroXml);
+    // The first match in document order, looking into every branch.
+    EXPECT_EQ(d.texto(d.primeiro("//Integrador/G/y")), "2");
+    EXPECT_EQ(d.primeiro("//Integrador/G/z"), nullptr);
+}
+
+TEST(Xml, BytesOriginaisPreservados)
+{
+    // Invalid UTF-8 inside a document declared UTF-8: the bytes come back as they were.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><a><b>x\xE7y \xC3\xA7</b></a>";
+    auto d = Documento::deTextoOuErro(xml, Modo::BytesOriginais);
+    EXPECT_EQ(d.textoPorCaminho({"a", "b"}), "x\xE7y \xC3\xA7");
+    EXPECT_EQ(d.serializa(), xml);
+    // With a byte-order mark the file is decoded by it.
+    auto b = Documento::deTextoOuErro("\xEF\xBB\xBF<a><b>\xC3\xA7</b></a>", Modo::BytesOriginais);
+    EXPECT_EQ(b.textoPorCaminho({"a", "b"}), "\xC3\xA7");
+    std::string u16("\xFF\xFE<\0a\0>\0\xE7\0<\0/\0a\0>\0", 18);
+    auto c = Documento::deTextoOuErro(u16, Modo::BytesOriginais);
+    EXPECT_EQ(c.textoPorCaminho({"a"}), "\xC3\xA7");
+}
+
+TEST(Xml, Reindentacao)
+{
+    std::string r = reindenta("<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>1</Valor>"
+                              "</Identificador><Resposta><retorno>08000|x\xE7</retorno></Resposta></Integrador>");
+    EXPECT_EQ(r, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n  <Identificador>\r\n"
+                 "    <Valor>1</Valor>\r\n  </Identificador>\r\n  <Resposta>\r\n    <retorno>08000|x\xE7</retorno>\r\n"
+                 "  </Resposta>\r\n</Integrador>\r\n");
+    // Already indented input comes out the same; standalone is carried over.
+    EXPECT_EQ(reindenta(r), r);
+    EXPECT_NE(reindenta("<?xml version=\"1.0\" standalone=\"yes\"?><a/>").find("standalone=\"yes\""), std::string::npos);
+    EXPECT_THROW(reindenta("<a><b></a>"), ErroXml);
+}
+
+TEST(Xml, DocumentosHostisOuInvalidosDaoErro)
+{
+    const std::string bomba = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
+                              "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><l>&c;</l>";
+    const std::string externa = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><l>&x;</l>";
+    std::string profundo;
+    for (int i = 0; i < 5000; ++i)
+        profundo += "<a>";
+    struct {
+        std::string xml;
+        int linha;
+    } casos[] = {{bomba, 1}, {externa, 1}, {profundo, 1}, {"<a>\n<b>\n</a>", 3}, {"", 0}, {"texto", 1}};
+    for (const auto &c : casos) {
+        ResultadoParse r;
+        auto d = Documento::deTexto(c.xml, &r);
+        EXPECT_FALSE(d.valido()) << c.xml.substr(0, 40);
+        EXPECT_NE(r.codigo, 0);
+        EXPECT_FALSE(r.motivo.empty());
+        if (c.linha) {
+            EXPECT_EQ(r.linha, c.linha) << c.xml.substr(0, 40);
+        }
+    }
+}
+
+TEST(Xml, NovoDocumentoSerializadoEmUmaLinha)
+{
+    auto d = Documento::novo("config");
+    d.adicionaFilho(nullptr, "tipoInter", "ETHE");
+    d.adicionaFilho(nullptr, "senha", "a<b&c");
+    EXPECT_EQ(d.serializa(), "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
+                             "<senha>a&lt;b&amp;c</senha></config>");
+}
