@@ -1,0 +1,361 @@
+#include "Armazem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace emulador {
+
+namespace {
+
+std::string escapa(const std::string &s)
+{
+    std::string r;
+    for (char c : s) {
+        if (c == '\\')
+            r += "\\\\";
+        else if (c == '\n')
+            r += "\\n";
+        else if (c == '\r')
+            r += "\\r";
+        else
+            r += c;
+    }
+    return r;
+}
+
+std::string desescapa(const std::string &s)
+{
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            char c = s[++i];
+            r += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            r += s[i];
+        }
+    }
+    return r;
+}
+
+std::string leArquivo(const std::string &caminho, bool &ok)
+{
+    std::ifstream f(caminho, std::ios::binary);
+    ok = static_cast<bool>(f);
+    if (!ok)
+        return {};
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool gravaAtomico(const std::string &caminho, const std::string &dados)
+{
+    const std::string tmp = caminho + ".tmp" + std::to_string(getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    size_t feito = 0;
+    while (feito < dados.size()) {
+        ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        feito += size_t(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return ::rename(tmp.c_str(), caminho.c_str()) == 0;
+}
+
+std::string nomeSessao(const std::string &pasta, int n) { return pasta + "/sessoes/" + std::to_string(n); }
+
+} // namespace
+
+Armazem::Armazem(std::string pasta) : pasta_(std::move(pasta))
+{
+    ::mkdir(pasta_.c_str(), 0755);
+    ::mkdir((pasta_ + "/sessoes").c_str(), 0755);
+    trava_ = ::open((pasta_ + "/mfe-emulador.trava").c_str(), O_RDWR | O_CREAT, 0644);
+}
+
+Armazem::~Armazem()
+{
+    if (trava_ >= 0)
+        ::close(trava_);
+}
+
+std::string Armazem::serializa(const Estado &e)
+{
+    std::ostringstream o;
+    o << "MFE-EMULADOR 1\n";
+    auto kv = [&](const char *k, const std::string &v) { o << k << '=' << escapa(v) << '\n'; };
+    kv("serie", e.serie);
+    kv("versaoSB", e.versaoSB);
+    kv("versaoLayout", e.versaoLayout);
+    kv("mac", e.mac);
+    kv("imei", e.imei);
+    kv("ativado", e.ativado ? "1" : "0");
+    kv("aguardandoCertificado", e.aguardandoCertificado ? "1" : "0");
+    kv("codigoAtivacao", e.codigoAtivacao);
+    kv("cnpjContribuinte", e.cnpjContribuinte);
+    kv("uf", std::to_string(e.uf));
+    kv("cnpjSw", e.cnpjSw);
+    kv("assinaturaAC", e.assinaturaAC);
+    kv("bloqueado", e.bloqueado ? "1" : "0");
+    kv("numeroCFe", std::to_string(e.numeroCFe));
+    kv("ultimoCFe", e.ultimoCFe);
+    kv("ultimaComunicacao", std::to_string(e.ultimaComunicacao));
+    kv("tipoLan", e.tipoLan);
+    kv("memoriaUsadaKB", std::to_string(e.memoriaUsadaKB));
+    const Venda &v = e.ultimaVenda;
+    kv("venda.chave", v.chave);
+    kv("venda.instante", std::to_string(v.instante));
+    kv("venda.dEmi", v.dEmi);
+    kv("venda.hEmi", v.hEmi);
+    kv("venda.cnpjSw", v.cnpjSw);
+    kv("venda.signAC", v.signAC);
+    kv("venda.numeroCaixa", v.numeroCaixa);
+    kv("venda.dest", v.cpfCnpjDest);
+    kv("venda.vCFe", v.vCFe);
+    kv("venda.cancelada", v.cancelada ? "1" : "0");
+    for (const auto &r : e.redes)
+        kv("rede", r);
+    for (int s : e.sessoes)
+        kv("sessao", std::to_string(s));
+    for (const auto &l : e.log)
+        kv("log", l);
+    o << "FIM\n";
+    return o.str();
+}
+
+bool Armazem::desserializa(const std::string &texto, Estado &e)
+{
+    std::istringstream in(texto);
+    std::string linha;
+    if (!std::getline(in, linha) || linha != "MFE-EMULADOR 1")
+        return false;
+    Estado n;
+    int rede = 0;
+    bool fim = false;
+    try {
+        while (std::getline(in, linha)) {
+            if (linha == "FIM") {
+                fim = true;
+                break;
+            }
+            size_t p = linha.find('=');
+            if (p == std::string::npos)
+                return false;
+            const std::string k = linha.substr(0, p), v = desescapa(linha.substr(p + 1));
+            if (k == "serie") n.serie = v;
+            else if (k == "versaoSB") n.versaoSB = v;
+            else if (k == "versaoLayout") n.versaoLayout = v;
+            else if (k == "mac") n.mac = v;
+            else if (k == "imei") n.imei = v;
+            else if (k == "ativado") n.ativado = v == "1";
+            else if (k == "aguardandoCertificado") n.aguardandoCertificado = v == "1";
+            else if (k == "codigoAtivacao") n.codigoAtivacao = v;
+            else if (k == "cnpjContribuinte") n.cnpjContribuinte = v;
+            else if (k == "uf") n.uf = std::stoi(v);
+            else if (k == "cnpjSw") n.cnpjSw = v;
+            else if (k == "assinaturaAC") n.assinaturaAC = v;
+            else if (k == "bloqueado") n.bloqueado = v == "1";
+            else if (k == "numeroCFe") n.numeroCFe = std::stoll(v);
+            else if (k == "ultimoCFe") n.ultimoCFe = v;
+            else if (k == "ultimaComunicacao") n.ultimaComunicacao = std::stoll(v);
+            else if (k == "tipoLan") n.tipoLan = v;
+            else if (k == "memoriaUsadaKB") n.memoriaUsadaKB = std::stoll(v);
+            else if (k == "venda.chave") n.ultimaVenda.chave = v;
+            else if (k == "venda.instante") n.ultimaVenda.instante = std::stoll(v);
+            else if (k == "venda.dEmi") n.ultimaVenda.dEmi = v;
+            else if (k == "venda.hEmi") n.ultimaVenda.hEmi = v;
+            else if (k == "venda.cnpjSw") n.ultimaVenda.cnpjSw = v;
+            else if (k == "venda.signAC") n.ultimaVenda.signAC = v;
+            else if (k == "venda.numeroCaixa") n.ultimaVenda.numeroCaixa = v;
+            else if (k == "venda.dest") n.ultimaVenda.cpfCnpjDest = v;
+            else if (k == "venda.vCFe") n.ultimaVenda.vCFe = v;
+            else if (k == "venda.cancelada") n.ultimaVenda.cancelada = v == "1";
+            else if (k == "rede" && rede < 4) n.redes[rede++] = v;
+            else if (k == "sessao") n.sessoes.push_back(std::stoi(v));
+            else if (k == "log") n.log.push_back(v);
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!fim)
+        return false;
+    e = std::move(n);
+    return true;
+}
+
+void Armazem::carregaSeMudou()
+{
+    struct stat st {};
+    const std::string arq = arquivoEstado();
+    if (::stat(arq.c_str(), &st) != 0) {
+        if (!carregado_ || selo_[0] != -1)
+            estado_ = Estado{};
+        selo_[0] = selo_[1] = selo_[2] = -1;
+        carregado_ = true;
+        return;
+    }
+    long long selo[3] = {static_cast<long long>(st.st_size),
+                         static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                         static_cast<long long>(st.st_ino)};
+    if (carregado_ && selo[0] == selo_[0] && selo[1] == selo_[1] && selo[2] == selo_[2])
+        return; // nobody else wrote it: the state in memory is current
+    bool ok = false;
+    std::string texto = leArquivo(arq, ok);
+    Estado novo;
+    if (!ok || !desserializa(texto, novo)) {
+        // Kept aside for inspection; the device starts fresh.
+        const std::string aparte = arq + ".ilegivel-" + std::to_string(std::time(nullptr));
+        ::rename(arq.c_str(), aparte.c_str());
+        novo = Estado{};
+        char b[32];
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
+        novo.log.push_back(std::string(b) + "|SAT|erro|estado ilegível guardado em " + aparte + "; equipamento reiniciado");
+    }
+    estado_ = std::move(novo);
+    std::memcpy(selo_, selo, sizeof selo);
+    carregado_ = true;
+}
+
+void Armazem::salva()
+{
+    if (!gravaAtomico(arquivoEstado(), serializa(estado_)))
+        return;
+    struct stat st {};
+    if (::stat(arquivoEstado().c_str(), &st) == 0) {
+        selo_[0] = st.st_size;
+        selo_[1] = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        selo_[2] = static_cast<long long>(st.st_ino);
+    }
+}
+
+std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int sessao,
+                           const std::vector<std::string> &textos, const std::vector<int> &inteiros)
+{
+    if (trava_ >= 0)
+        while (::flock(trava_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    carregaSeMudou();
+    if (cfg.uf > 0 && !estado_.ativado)
+        estado_.uf = cfg.uf;
+    std::deque<int> antes = estado_.sessoes;
+    Dispositivo d(estado_, cfg, std::time(nullptr));
+    d.respostaAnterior = [this](int n, std::string &r) {
+        if (std::find(estado_.sessoes.begin(), estado_.sessoes.end(), n) == estado_.sessoes.end())
+            return false;
+        bool ok = false;
+        r = leArquivo(nomeSessao(pasta_, n), ok);
+        return ok;
+    };
+    std::string resposta = d.chama(op, sessao, textos, inteiros);
+    if (estado_.sessoes != antes && !estado_.sessoes.empty() && estado_.sessoes.back() == sessao) {
+        gravaAtomico(nomeSessao(pasta_, sessao), resposta);
+        for (int s : antes)
+            if (std::find(estado_.sessoes.begin(), estado_.sessoes.end(), s) == estado_.sessoes.end())
+                ::unlink(nomeSessao(pasta_, s).c_str());
+    }
+    salva();
+    if (trava_ >= 0)
+        ::flock(trava_, LOCK_UN);
+    return resposta;
+}
+
+Ajustes leAjustes(const std::string &arquivo)
+{
+    Ajustes a;
+    bool ok = false;
+    std::istringstream in(leArquivo(arquivo, ok));
+    std::string l;
+    auto apara = [](std::string s) {
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t'))
+            s.pop_back();
+        size_t i = s.find_first_not_of(" \t");
+        return i == std::string::npos ? std::string() : s.substr(i);
+    };
+    while (std::getline(in, l)) {
+        l = apara(l);
+        if (l.empty() || l[0] == ';' || l[0] == '#' || l[0] == '[')
+            continue;
+        size_t p = l.find('=');
+        if (p == std::string::npos)
+            continue;
+        std::string k = apara(l.substr(0, p)), v = apara(l.substr(p + 1));
+        try {
+            if (k == "codigo_emergencia" && !v.empty()) a.cfg.codigoEmergencia = v;
+            else if (k == "serie" && v.size() == 9) a.cfg.serie = v;
+            else if (k == "uf") a.cfg.uf = std::stoi(v);
+            else if (k == "atraso_ms") a.atrasoMs = std::max(0, std::min(600000, std::stoi(v)));
+            else if (k == "forcar_codigo") {
+                size_t q = v.find(':');
+                if (q != std::string::npos) {
+                    a.forcarOperacao = apara(v.substr(0, q));
+                    a.forcarCodigo = apara(v.substr(q + 1));
+                }
+            } else if (k == "resposta_cortada") a.respostaCortada = v;
+            else if (k == "base64_invalido") a.base64Invalido = v;
+            else if (k == "utf8_invalido") a.utf8Invalido = v;
+        } catch (const std::exception &) {
+        }
+    }
+    return a;
+}
+
+std::string aplicaFalhas(const Ajustes &a, const std::string &op, int sessao, std::string r)
+{
+    auto vale = [&](const std::string &alvo) { return !alvo.empty() && (alvo == op || alvo == "*"); };
+    if (a.atrasoMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(a.atrasoMs));
+    if (vale(a.forcarOperacao)) {
+        char s[16];
+        std::snprintf(s, sizeof s, "%06d", sessao < 0 ? 0 : sessao % 1000000);
+        std::string msg = a.forcarCodigo.size() >= 5 && a.forcarCodigo.compare(2, 3, "098") == 0
+                              ? "SAT em processamento. Tente novamente."
+                              : "Resposta forçada pelo emulador";
+        bool cccc = op == "EnviarDadosVenda" || op == "CancelarUltimaVenda";
+        r = std::string(s) + "|" + a.forcarCodigo + "|" + (cccc ? "0000|" : "") + msg + "||";
+    }
+    if (vale(a.base64Invalido)) {
+        // The first long field is the Base64 one (CF-e, log).
+        size_t ini = 0;
+        while (ini <= r.size()) {
+            size_t fim = r.find('|', ini);
+            size_t len = (fim == std::string::npos ? r.size() : fim) - ini;
+            if (len > 100) {
+                r.replace(ini, len, "%%%Base64 inv@lido%%%" + r.substr(ini + 21, len > 21 ? len - 21 : 0));
+                break;
+            }
+            if (fim == std::string::npos)
+                break;
+            ini = fim + 1;
+        }
+    }
+    if (vale(a.utf8Invalido)) {
+        size_t p = r.find('|', r.find('|') + 1);
+        r.insert(p == std::string::npos ? r.size() : p + 1, "\xE7\xFF\xC3");
+    }
+    if (vale(a.respostaCortada))
+        r = r.substr(0, r.size() / 2);
+    return r;
+}
+
+} // namespace emulador

@@ -1,0 +1,50 @@
+// The device's state on disk: one file written atomically, under a file lock, so the driver library and
+// the Integrador emulator can drive the same device. Replies of earlier sessions are kept one file each.
+#pragma once
+
+#include "Dispositivo.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace emulador {
+
+class Armazem {
+public:
+    explicit Armazem(std::string pasta);
+    ~Armazem();
+
+    // Runs one call on the current state, under the lock, and saves the state afterwards.
+    std::string chama(const Configuracao &cfg, const std::string &op, int sessao, const std::vector<std::string> &textos,
+                      const std::vector<int> &inteiros);
+
+    const std::string &pasta() const { return pasta_; }
+    std::string arquivoEstado() const { return pasta_ + "/mfe-emulador.estado"; }
+
+    static std::string serializa(const Estado &e);
+    static bool desserializa(const std::string &texto, Estado &e);
+
+private:
+    void carregaSeMudou();
+    void salva();
+    std::string pasta_;
+    Estado estado_;
+    bool carregado_ = false;
+    long long selo_[3] = {-1, -1, -1}; // size, mtime ns, inode of the state file last seen
+    int trava_ = -1;
+};
+
+// Settings of the emulator (.ini): device settings and fault injection.
+struct Ajustes {
+    Configuracao cfg;
+    int atrasoMs = 0;
+    std::string forcarOperacao, forcarCodigo; // reply with this code for this operation
+    std::string respostaCortada, base64Invalido, utf8Invalido; // operations
+};
+Ajustes leAjustes(const std::string &arquivo);
+
+// A reply with the faults of the settings applied.
+std::string aplicaFalhas(const Ajustes &a, const std::string &op, int sessao, std::string resposta);
+
+} // namespace emulador

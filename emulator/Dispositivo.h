@@ -1,0 +1,99 @@
+// The emulated MF-e: identity, activation, signature, sales, cancellation, status, sessions, network,
+// block, update and its event log. Qt-free; the driver library and the Integrador emulator share it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace emulador {
+
+struct Venda {
+    std::string chave;  // 44 digits
+    long long instante = 0; // epoch seconds of the emission
+    std::string dEmi, hEmi, cnpjSw, signAC, numeroCaixa, cpfCnpjDest, vCFe;
+    bool cancelada = false;
+};
+
+struct Estado {
+    std::string serie = "900004019";
+    std::string versaoSB = "01.00.00";
+    std::string versaoLayout = "00.07";
+    std::string mac = "00:1a:2b:3c:4d:5e";
+    std::string macWifi = "00:00:00:00:00:00";
+    std::string imei = "356938035643809";
+    bool ativado = false;
+    bool aguardandoCertificado = false;
+    std::string codigoAtivacao, cnpjContribuinte;
+    int uf = 35;
+    std::string cnpjSw, assinaturaAC; // associated signature
+    bool bloqueado = false;
+    long long numeroCFe = 0;
+    Venda ultimaVenda;
+    std::string ultimoCFe;
+    long long ultimaComunicacao = 0;
+    std::string redes[4] = {"NA", "NA", "NA", "NA"};
+    std::string tipoLan = "DHCP";
+    long long memoriaUsadaKB = 0;
+    std::deque<std::string> log; // lines AAAAMMDDHHMMSS|origem|nivel|texto
+    std::deque<int> sessoes;     // last session numbers, newest last
+};
+
+// Settings read from the emulator's .ini.
+struct Configuracao {
+    std::string codigoEmergencia = "EMERGENCIA123";
+    std::string serie; // empty: keep the state's
+    int uf = 0;        // 0: keep
+};
+
+class Dispositivo {
+public:
+    Dispositivo(Estado &estado, const Configuracao &cfg, std::time_t agora);
+
+    // The reply of one call; 'op' is the export name. Records the session and, on success, the log.
+    // 'respostaSessao' receives the reply to store for ConsultarNumeroSessao ("" not stored).
+    std::string chama(const std::string &op, int sessao, const std::vector<std::string> &textos,
+                      const std::vector<int> &inteiros);
+
+    // The stored reply of an earlier session, looked up by the caller (sessions are kept outside the state).
+    std::function<bool(int, std::string &)> respostaAnterior;
+
+private:
+    std::string consultarSAT();
+    std::string ativarSAT(int sub, const std::string &cod, const std::string &cnpj, int uf);
+    std::string comunicarCertificado(const std::string &cod, const std::string &cert);
+    std::string associarAssinatura(const std::string &cod, const std::string &cnpjs, const std::string &sig);
+    std::string emite(bool teste, const std::string &cod, const std::string &xml);
+    std::string cancela(const std::string &cod, const std::string &chave, const std::string &xml);
+    std::string status(bool mfe, const std::string &cod);
+    std::string numeroSessao(const std::string &cod, int n);
+    std::string configuraRede(bool mfe, const std::string &cod, const std::string &dados);
+    std::string bloqueia(const std::string &cod);
+    std::string desbloqueia(const std::string &cod);
+    std::string atualiza(const std::string &cod);
+    std::string extraiLogs(const std::string &cod);
+    std::string trocaCodigo(const std::string &cod, int opcao, const std::string &novo, const std::string &conf);
+
+    // "ns|code|message|cod|msgSefaz" and the sale variant with CCCC.
+    std::string padrao(const std::string &codigo, const std::string &msg) const;
+    std::string comCCCC(const std::string &codigo, const std::string &cccc, const std::string &msg) const;
+    void registra(const std::string &origem, const std::string &nivel, const std::string &texto);
+    std::string dataHora(std::time_t t) const; // AAAAMMDDHHMMSS
+
+    Estado &e_;
+    const Configuracao &cfg_;
+    std::time_t agora_;
+    std::string sessao_; // six digits
+};
+
+// Helpers shared with the tests.
+bool cnpjValido(const std::string &cnpj);
+int digitoChave(const std::string &chave43);
+std::string base64(const std::string &bytes);
+bool deBase64(const std::string &texto, std::string &bytes);
+
+} // namespace emulador
