@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -844,8 +845,8 @@ std::string Dispositivo::atualiza(const std::string &)
         c = 0;
         ++b;
     }
-    char v[16];
-    std::snprintf(v, sizeof v, "%02d.%02d.%02d", a % 100, b % 100, c);
+    char v[40];
+    std::snprintf(v, sizeof v, "%02d.%02d.%02d", std::abs(a % 100), std::abs(b % 100), std::abs(c % 100));
     e_.versaoSB = v;
     registra("SAT", "info", "software básico atualizado para " + e_.versaoSB);
     return padrao("14000", "Software Atualizado com Sucesso");
