@@ -1,0 +1,245 @@
+// Request files byte for byte, and reply collection against real files in a temporary Output folder.
+#include "Catalogo.h"
+#include "Impressao.h"
+#include "UIntegrador.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace UIntegrador;
+using Catalogo::porPagina;
+
+namespace {
+QByteArray linhasCrLf(std::initializer_list<const char *> l)
+{
+    QByteArray r;
+    for (const char *x : l)
+        r += QByteArray(x) + "\r\n";
+    return r;
+}
+} // namespace
+
+TEST(RequisicaoIntegrador, DocumentosByteAByte)
+{
+    EXPECT_EQ(documentoRequisicao(porPagina(0), "00012345", 123, {}),
+              linhasCrLf({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>", "<Integrador>", "  <Identificador>",
+                          "    <Valor>00012345</Valor>", "  </Identificador>", "  <Componente Nome=\"MF-e\">",
+                          "    <Metodo Nome=\"ConsultarMFe\">", "      <Parametros>", "        <Parametro>",
+                          "          <Nome>numeroSessao</Nome>", "          <!--int-->", "          <Valor>123</Valor>",
+                          "        </Parametro>", "      </Parametros>", "    </Metodo>", "  </Componente>",
+                          "</Integrador>"}));
+    // The fullest document; values that would break the XML are written so the Integrador reads back
+    // exactly the bytes given.
+    EXPECT_EQ(documentoRequisicao(porPagina(8), "00000001", 7,
+                                  {Argumento::Txt("a<b&c>"), Argumento::Txt("<CFe>\xC3\xA7]]>fim</CFe>")}),
+              linhasCrLf({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>", "<Integrador>", "  <Identificador>",
+                          "    <Valor>00000001</Valor>", "  </Identificador>", "  <Componente Nome=\"MF-e\">",
+                          "    <Metodo Nome=\"EnviarDadosVenda\">", "      <Parametros>", "        <Parametro>",
+                          "          <Nome>numeroSessao</Nome>", "          <!--int-->", "          <Valor>7</Valor>",
+                          "        </Parametro>", "        <Parametro>", "          <Nome>codigoDeAtivacao</Nome>",
+                          "          <!--string-->", "          <Valor>a&lt;b&amp;c&gt;</Valor>", "        </Parametro>",
+                          "        <Parametro>", "          <Nome>dadosVenda</Nome>", "          <!--string-->",
+                          "          <Valor><![CDATA[<CFe>\xC3\xA7]]]]><![CDATA[>fim</CFe>]]></Valor>",
+                          "        </Parametro>", "        <Parametro>", "          <Nome>nrDocumento</Nome>",
+                          "          <!--string-->", "          <Valor>01</Valor>", "        </Parametro>",
+                          "      </Parametros>", "    </Metodo>", "  </Componente>", "</Integrador>"}));
+}
+
+TEST(RequisicaoIntegrador, FormasPorOperacao)
+{
+    struct {
+        int pagina;
+        std::vector<Argumento> args;
+        std::vector<std::pair<int, QByteArray>> linhas; // line number (from 1) and text
+        int total;
+    } casos[] = {
+        {2, {Argumento::Int(1), Argumento::Txt("12345678"), Argumento::Txt("11222333000181"), Argumento::Int(23)},
+         {{16, "          <!--string-->"}, {17, "          <Valor>1</Valor>"}, {31, "          <!--int-->"},
+          {32, "          <Valor>23</Valor>"}},
+         37},
+        {4, {Argumento::Txt("c"), Argumento::Txt("<x/>")}, {{7, "    <Metodo Nome=\"TesteFimAFim\">"}}, 27},
+        {5, {Argumento::Txt("cod")},
+         {{8, "     <Parametros>"}, {11, "         <!--int-->"}, {12, "         <Valor>-5</Valor>"},
+          {15, "         <Nome>codigoDeAtivacao</Nome>"}, {16, "          <!--string-->"},
+          {17, "          <Valor>cod</Valor>"}, {21, "   </Componente>"}},
+         22},
+        {16, {Argumento::Txt(""), Argumento::Txt("<config/>|||")}, {{27, "          <Valor>01</Valor>"}}, 32},
+        {10, {Argumento::Txt("c"), Argumento::Int(654321)}, {{21, "          <!--int-->"}, {22, "          <Valor>654321</Valor>"}}, 27},
+    };
+    for (const auto &c : casos) {
+        const auto &op = porPagina(c.pagina);
+        QList<QByteArray> l = documentoRequisicao(op, "99999998", -5 + (c.pagina == 5 ? 0 : 5), c.args).split('\n');
+        ASSERT_EQ(l.takeLast(), QByteArray()); // CR LF after the last line too
+        EXPECT_EQ(l.size(), c.total) << c.pagina;
+        for (const auto &[n, t] : c.linhas)
+            EXPECT_EQ(l.at(n - 1), t + "\r") << c.pagina << " linha " << n;
+    }
+    EXPECT_EQ(nomeArquivoRequisicao(porPagina(4), "00000042"), QStringLiteral("TesteFimaFim00000042.xml"));
+    EXPECT_EQ(nomeArquivoRequisicao(porPagina(6), "00000042"), QStringLiteral("TrocarCodigoAtivacao00000042.xml"));
+    EXPECT_EQ(nomeArquivoRequisicao(porPagina(0), ""), QStringLiteral("ConsultarMFe.xml"));
+}
+
+TEST(RequisicaoIntegrador, RespostaOcupadoEFalhaDeDiretorios)
+{
+    EXPECT_EQ(respostaOcupado(porPagina(8), 4711), "004711|06098|0000|SAT em processamento. Tente novamente.||");
+    EXPECT_EQ(respostaOcupado(porPagina(0), 4711), "004711|08098|SAT em processamento. Tente novamente.||");
+    EXPECT_EQ(respostaOcupado(porPagina(9), 1234567), "1234567|07098|0000|SAT em processamento. Tente novamente.||");
+    QTemporaryDir raiz; // no Input folder in it
+    estado().IdentificadorIntegrador = "00000001";
+    EXPECT_EQ(requisita(porPagina(0), raiz.path(), 1, {}),
+              QByteArray("Diret\xC3\xB3rios do Integrador n\xC3\xA3o est\xC3\xA3o presentes.\n\rVerifique se o "
+                         "Integrador est\xC3\xA1 devidamente instalado."));
+}
+
+namespace {
+
+class Coleta : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saida = raiz.filePath("Output");
+        QDir().mkpath(saida);
+        QDir().mkpath(raiz.filePath("Input"));
+        estado() = Estado{};
+        estado().RespostaXmlIntegrador = "anterior";
+        prazo(5000);
+    }
+    void prazo(int ms) { estado().PrazoRetorno = QDateTime::currentDateTime().addMSecs(ms); }
+    // A reply file written some time ago (so it is read at once).
+    void resposta(const QString &nome, const QByteArray &conteudo, bool antigo = true)
+    {
+        QFile f(QDir(saida).filePath(nome));
+        f.open(QIODevice::WriteOnly);
+        f.write(conteudo);
+        f.close();
+        if (antigo) {
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        }
+    }
+    static QByteArray doc(const QByteArray &id, const QByteArray &retorno, const QByteArray &erro = {})
+    {
+        QByteArray d = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>" + id +
+                       "</Valor></Identificador>";
+        if (!erro.isNull())
+            d += "<Erro><Valor>" + erro + "</Valor></Erro>";
+        return d + "<Resposta><retorno>" + retorno + "</retorno></Resposta></Integrador>";
+    }
+    bool existe(const QString &nome) { return QFile::exists(QDir(saida).filePath(nome)); }
+    QTemporaryDir raiz;
+    QString saida;
+};
+
+} // namespace
+
+TEST_F(Coleta, RespostaDaRequisicaoETomadaEApagada)
+{
+    resposta("r.xml", doc("00012345", "000123|08000|SAT em opera\xC3\xA7\xC3\xA3o &amp; \xE7||"));
+    Coletor c(saida, 12345);
+    EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
+    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000123|08000|SAT em opera\xC3\xA7\xC3\xA3o & \xE7||"));
+    EXPECT_TRUE(estado().RespostaXmlIntegrador.contains("<retorno>000123|08000"));
+    EXPECT_FALSE(existe("r.xml"));
+}
+
+TEST_F(Coleta, OutrosIdentificadoresComESemErro)
+{
+    resposta("a.xml", doc("777", "000001|08000|de outro||"));
+    resposta("b.xml", doc("12345", ""));
+    Coletor c(saida, 12345);
+    prazo(300);
+    EXPECT_EQ(c.AguardaRetornoIntegrador(), 2); // nothing to take: the deadline ends the wait
+    EXPECT_TRUE(existe("a.xml"));
+    EXPECT_TRUE(existe("b.xml")); // matching but without a reply text: left in place
+    EXPECT_TRUE(estado().RetornoIntegrador.isEmpty());
+    EXPECT_TRUE(estado().RespostaXmlIntegrador.contains("<Valor>12345</Valor>"));
+    // An error reply is taken whatever its identifier; the last reply XML stays.
+    QFile::remove(QDir(saida).filePath("b.xml"));
+    estado().RespostaXmlIntegrador = "anterior";
+    resposta("c.xml", doc("999", "", "Falha no Integrador"));
+    prazo(5000);
+    EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
+    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("Falha no Integrador"));
+    EXPECT_EQ(estado().RespostaXmlIntegrador, QByteArray("anterior"));
+    EXPECT_FALSE(existe("c.xml"));
+    EXPECT_TRUE(existe("a.xml"));
+}
+
+TEST_F(Coleta, PastaVaziaOuAusenteECancelamento)
+{
+    Coletor vazia(saida, 1);
+    EXPECT_EQ(vazia.AguardaRetornoIntegrador(), 0);
+    Coletor ausente(raiz.filePath("naoexiste"), 1);
+    EXPECT_EQ(ausente.AguardaRetornoIntegrador(), 0);
+    // A request that gets no reply ends with the exact busy reply (Cancelar ends it as a time-out does).
+    std::atomic<bool> cancelar{true};
+    estado().IdentificadorIntegrador = "00000042";
+    EXPECT_EQ(requisita(porPagina(9), raiz.path(), 4711, {}, &cancelar),
+              "004711|07098|0000|SAT em processamento. Tente novamente.||");
+    EXPECT_TRUE(QFile::exists(raiz.filePath("Input/CancelarUltimaVenda00000042.xml")));
+    // An empty identifier: the file is still written, then the number conversion fails.
+    estado().IdentificadorIntegrador.clear();
+    EXPECT_THROW(requisita(porPagina(0), raiz.path(), 1, {}), ErroIntegrador);
+    EXPECT_TRUE(QFile::exists(raiz.filePath("Input/ConsultarMFe.xml")));
+}
+
+TEST_F(Coleta, ArquivoAindaSendoEscritoEsperaOEscritor)
+{
+    const QByteArray completo = doc("5", "000005|08000|ok||");
+    QFile f(QDir(saida).filePath("lento.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(completo.left(40));
+    f.flush();
+    std::thread escritor([&] {
+        QThread::msleep(300); // a slow writer, not a synchronisation
+        f.write(completo.mid(40));
+        f.close();
+    });
+    Coletor c(saida, 5);
+    int r = c.AguardaRetornoIntegrador();
+    escritor.join();
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000005|08000|ok||"));
+}
+
+TEST_F(Coleta, ArquivoMalFormadoOuForaDoFormatoEncerraComErro)
+{
+    resposta("ruim.xml", "<Integrador><Identificador>");
+    Coletor c(saida, 1);
+    EXPECT_THROW(c.AguardaRetornoIntegrador(), ErroIntegrador);
+    EXPECT_TRUE(existe("ruim.xml"));
+    QFile::remove(QDir(saida).filePath("ruim.xml"));
+    resposta("outro.xml", "<Outro/>");
+    try {
+        c.AguardaRetornoIntegrador();
+        ADD_FAILURE();
+    } catch (const ErroIntegrador &e) {
+        EXPECT_NE(std::string(e.what()).find("\"Integrador\""), std::string::npos);
+    }
+}
+
+TEST_F(Coleta, MarcaDeOrdemDeBytes)
+{
+    resposta("bom.xml", "\xEF\xBB\xBF" + doc("9", "000009|08000|opera\xC3\xA7\xC3\xA3o||"));
+    Coletor c(saida, 9);
+    EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
+    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000009|08000|opera\xC3\xA7\xC3\xA3o||"));
+}
+
+TEST(TextoIntegrador, RemoveEscapesEFormatXMLString)
+{
+    struct {
+        QByteArray entrada, saida;
+    } casos[] = {{"", ""},          {"sem barras", "sem barras"}, {"\\\"1.0\\\"", "\"1.0\""},
+                 {"a\\nb", "ab"},   {"a\\\\b\\r", "ab"},          {"fim\\", "fim"},
+                 {"x\\\xC3\xA7y", "xy"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(RemoveEscapes(c.entrada), c.saida) << c.entrada.toStdString();
+    EXPECT_EQ(FormatXMLString("<a><b>1</b><c><d/></c></a>"),
+              QByteArray("<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>1</b>\r\n  <c>\r\n    <d/>\r\n  </c>\r\n</a>\r\n"));
+    EXPECT_THROW(FormatXMLString("<a>"), ErroIntegrador);
+}
