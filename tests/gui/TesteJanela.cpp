@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -335,4 +337,50 @@ TEST(Janela, ChamadaLentaNaoCongelaAJanela)
     EXPECT_GT(ticks, 3); // the event loop ran during the call
     EXPECT_EQ(j.pagina(0)->MemoResposta()->toPlainText(), QStringLiteral("000001|08000|ok|||"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+// Lines of a template control and which of them are red.
+std::vector<std::pair<QString, bool>> linhasColoridas(QTextEdit *re)
+{
+    std::vector<std::pair<QString, bool>> r;
+    for (QTextBlock b = re->document()->begin(); b.isValid(); b = b.next()) {
+        QTextCursor c(b);
+        c.movePosition(QTextCursor::Right);
+        r.emplace_back(b.text(), c.charFormat().foreground().color() == QColor(255, 0, 0));
+    }
+    return r;
+}
+} // namespace
+
+TEST(Janela, ModelosDoIntegrador)
+{
+    PastaPrograma pasta;
+    GravadorDialogos dlg;
+    TFQuilora j;
+    struct {
+        int pagina, linhas, vermelhas;
+    } casos[] = {{0, 16, 2}, {11, 20, 3}, {6, 32, 6}, {5, 20, 3}, {15, 20, 3}, {1, 28, 5}, {8, 28, 5}};
+    for (const auto &c : casos) {
+        auto l = linhasColoridas(achar<QTextEdit>(&j, QStringLiteral("REIntegrador_%1").arg(c.pagina)));
+        EXPECT_EQ(int(l.size()), c.linhas) << c.pagina;
+        EXPECT_EQ(std::count_if(l.begin(), l.end(), [](auto &x) { return x.second; }), c.vermelhas) << c.pagina;
+        EXPECT_EQ(l.back(), std::make_pair(QStringLiteral("</Integrador>"), false)) << c.pagina;
+    }
+    auto l0 = linhasColoridas(j.pagina(0)->REIntegrador());
+    EXPECT_EQ(l0[3], std::make_pair(QStringLiteral("    <Valor>numeroIdentificador</Valor>"), true));
+    EXPECT_EQ(l0[10], std::make_pair(QStringLiteral("          <Valor>numeroSessao</Valor>"), true));
+    for (int p : {5, 15}) {
+        auto l = linhasColoridas(j.pagina(p)->REIntegrador());
+        EXPECT_EQ(l[7].first, QStringLiteral("     <Parametros>"));
+        EXPECT_EQ(l[10], std::make_pair(QStringLiteral("         <Valor>numeroSessao</Valor>"), true));
+        EXPECT_EQ(l[13].first, QStringLiteral("         <Nome>codigoDeAtivacao</Nome>"));
+        EXPECT_EQ(l[18].first, QStringLiteral("   </Componente>"));
+    }
+    EXPECT_EQ(linhasColoridas(j.pagina(16)->REIntegrador())[10].first,
+              QStringLiteral("          <Valor>numeroSessao)</Valor>"));
+    EXPECT_EQ(linhasColoridas(j.pagina(8)->REIntegrador())[22].first, QStringLiteral("          <Valor>NrDoc</Valor>"));
+    EXPECT_EQ(linhasColoridas(j.pagina(4)->REIntegrador())[18].first,
+              QStringLiteral("          <Valor><![CDATA[dadosVenda]]></Valor>"));
+    EXPECT_EQ(linhasColoridas(j.pagina(3)->REIntegrador())[18].first, QStringLiteral("          <Valor>CNPJvalue</Valor>"));
 }
