@@ -52,8 +52,12 @@ void GrupoRadio::setItemIndex(int i)
 }
 QAbstractButton *GrupoRadio::item(int i) const { return grupo_->button(i); }
 
+// The window's images live in the app library's resources, which a static library must pull in by name.
+static void iniciaRecursos() { Q_INIT_RESOURCE(recursos); }
+
 TFQuilora::TFQuilora(QWidget *pai) : QMainWindow(pai)
 {
+    iniciaRecursos();
     montaJanela();
     FormCreate();
 }
@@ -65,8 +69,11 @@ void TFQuilora::montaJanela()
     setObjectName(QStringLiteral("FQuilora"));
     setWindowTitle(QStringLiteral("QuiloraVoda - ORVALEN "));
     setWindowIcon(QIcon(QStringLiteral(":/images/quilora.png")));
-    QFont fonte = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QFont(QStringLiteral("Tahoma"))
-                                                                      : QApplication::font();
+    // Tahoma where it exists; elsewhere a condensed sans-serif keeps the long button captions inside the
+    // 164-pixel panel.
+    QFont fonte = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))                  ? QFont(QStringLiteral("Tahoma"))
+                  : QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed")) ? QFont(QStringLiteral("DejaVu Sans Condensed"))
+                                                                                      : QApplication::font();
     fonte.setPointSize(8);
     setFont(fonte);
     resize(768, 628);
