@@ -1,5 +1,6 @@
 #include "XmlDoc.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace xmlutil;
@@ -79,4 +80,21 @@ TEST(Xml, NovoDocumentoSerializadoEmUmaLinha)
     d.adicionaFilho(nullptr, "senha", "a<b&c");
     EXPECT_EQ(d.serializa(), "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><tipoInter>ETHE</tipoInter>"
                              "<senha>a&lt;b&amp;c</senha></config>");
+}
+
+TEST(Xml, EsquemaValidaDocumentoEElemento)
+{
+    std::string xsd = "<?xml version=\"1.0\"?><xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                      "<xs:element name=\"CFe\"><xs:complexType><xs:sequence><xs:element name=\"n\" type=\"xs:int\" "
+                      "maxOccurs=\"unbounded\"/></xs:sequence></xs:complexType></xs:element></xs:schema>";
+    std::string caminho = ::testing::TempDir() + "/teste.xsd";
+    {
+        std::ofstream(caminho) << xsd;
+    }
+    Esquema e(caminho);
+    EXPECT_EQ(e.valida(Documento::deTextoOuErro("<CFe><n>1</n><n>2</n></CFe>")), "");
+    auto ruim = Documento::deTextoOuErro("<CFe><n>x</n></CFe>");
+    EXPECT_NE(e.valida(ruim).find("'x'"), std::string::npos);
+    EXPECT_FALSE(e.validaElemento(ruim.raiz()).empty());
+    EXPECT_THROW(Esquema(::testing::TempDir() + "/nao-existe.xsd"), ErroXml);
 }
