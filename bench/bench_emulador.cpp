@@ -9,20 +9,7 @@
 
 namespace {
 
-std::string comDv(std::string b)
-{
-    for (int n : {12, 13}) {
-        static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-        static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-        int s = 0;
-        for (int i = 0; i < n; ++i)
-            s += (b[size_t(i)] - '0') * (n == 12 ? p1[i] : p2[i]);
-        b += char('0' + (s % 11 < 2 ? 0 : 11 - s % 11));
-    }
-    return b;
-}
-
-const std::string CONTRIB = comDv("112223330001"), SW = comDv("167161140001");
+const std::string CONTRIB = emulador::cnpjComDigitos("112223330001"), SW = emulador::cnpjComDigitos("167161140001");
 const std::string SIG = emulador::base64(std::string(256, 'x'));
 
 std::string venda(int itens)

@@ -126,6 +126,21 @@ void exige(bool cond, const std::string &msg)
 
 std::string assinaturaDigital(const std::string &semente) { return base64(bytesDe(semente, 256)); }
 
+// The identification a device puts in ide, before the application's CNPJ.
+void preencheIde(xmlNode *ide, const std::string &uf, const std::string &cNF, const std::string &serie,
+                 const std::string &nCFe, const std::string &dEmi, const std::string &hEmi, const std::string &chave)
+{
+    xmlNode *cnpj = filho(ide, "CNPJ");
+    novoAntes(cnpj, "cUF", uf);
+    novoAntes(cnpj, "cNF", cNF);
+    novoAntes(cnpj, "mod", "59");
+    novoAntes(cnpj, "nserieSAT", serie);
+    novoAntes(cnpj, "nCFe", nCFe);
+    novoAntes(cnpj, "dEmi", dEmi);
+    novoAntes(cnpj, "hEmi", hEmi);
+    novoAntes(cnpj, "cDV", std::string(1, chave.back()));
+}
+
 void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string &semente)
 {
     xmlNs *ns = nullptr;
@@ -149,20 +164,25 @@ void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string 
 
 } // namespace
 
-bool cnpjValido(const std::string &c)
+std::string cnpjComDigitos(std::string c)
 {
-    if (!soDigitos(c, 14, 14) || std::all_of(c.begin(), c.end(), [&](char x) { return x == c[0]; }))
-        return false;
-    auto dv = [&](int n) {
+    for (int n : {12, 13}) {
         static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
         static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
         int s = 0;
         for (int i = 0; i < n; ++i)
             s += (c[size_t(i)] - '0') * (n == 12 ? p1[i] : p2[i]);
-        int r = s % 11;
-        return r < 2 ? 0 : 11 - r;
-    };
-    return dv(12) == c[12] - '0' && dv(13) == c[13] - '0';
+        c.resize(size_t(n));
+        c += char('0' + (s % 11 < 2 ? 0 : 11 - s % 11));
+    }
+    return c;
+}
+
+bool cnpjValido(const std::string &c)
+{
+    if (!soDigitos(c, 14, 14) || std::all_of(c.begin(), c.end(), [&](char x) { return x == c[0]; }))
+        return false;
+    return cnpjComDigitos(c.substr(0, 12)) == c;
 }
 
 int digitoChave(const std::string &k)
@@ -547,16 +567,8 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
         xmlSetProp(inf, X("Id"), X(id.c_str()));
         xmlSetProp(inf, X("versao"), X(versao.c_str()));
         xmlSetProp(inf, X("versaoSB"), X("010100"));
-        xmlNode *cnpjIde = filho(ide, "CNPJ");
-        novoAntes(cnpjIde, "cUF", uf);
-        novoAntes(cnpjIde, "cNF", cNF);
-        novoAntes(cnpjIde, "mod", "59");
-        novoAntes(cnpjIde, "nserieSAT", e_.serie);
-        novoAntes(cnpjIde, "nCFe", nCFe);
-        novoAntes(cnpjIde, "dEmi", dEmi);
-        novoAntes(cnpjIde, "hEmi", hEmi);
-        novoAntes(cnpjIde, "cDV", std::string(1, chave.back()));
-        novoAntes(cnpjIde, "tpAmb", teste ? "2" : "2");
+        preencheIde(ide, uf, cNF, e_.serie, nCFe, dEmi, hEmi, chave);
+        novoAntes(filho(ide, "CNPJ"), "tpAmb", "2"); // the emulator is a test-environment device
         const std::string qr = assinaturaDigital(chave + dEmi + hEmi + dinheiro(vCFe) + cpfCnpjDest);
         novoDepois(filho(ide, "signAC"), "assinaturaQRCODE", qr);
         xmlNode *cnpjE = filho(emit, "CNPJ");
@@ -670,17 +682,9 @@ std::string Dispositivo::cancela(const std::string &, const std::string &chave, 
     xmlSetProp(inf, X("versao"), X("0.07"));
     novoAntes(ide, "dEmi", v.dEmi);
     novoAntes(ide, "hEmi", v.hEmi);
-    xmlNode *cnpjIde = filho(ide, "CNPJ");
     char uf[16];
     std::snprintf(uf, sizeof uf, "%02d", e_.uf);
-    novoAntes(cnpjIde, "cUF", uf);
-    novoAntes(cnpjIde, "cNF", cNF);
-    novoAntes(cnpjIde, "mod", "59");
-    novoAntes(cnpjIde, "nserieSAT", e_.serie);
-    novoAntes(cnpjIde, "nCFe", nCFe);
-    novoAntes(cnpjIde, "dEmi", dEmi);
-    novoAntes(cnpjIde, "hEmi", hEmi);
-    novoAntes(cnpjIde, "cDV", std::string(1, nova.back()));
+    preencheIde(ide, uf, cNF, e_.serie, nCFe, dEmi, hEmi, nova);
     const std::string qr = assinaturaDigital(nova + dEmi + hEmi + v.vCFe + v.cpfCnpjDest);
     novoDepois(filho(ide, "signAC"), "assinaturaQRCODE", qr);
     xmlNode *emit = filho(inf, "emit");

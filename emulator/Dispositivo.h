@@ -92,6 +92,8 @@ private:
 
 // Helpers shared with the tests.
 bool cnpjValido(const std::string &cnpj);
+// Twelve digits and the two check digits of the modulo-11 rule.
+std::string cnpjComDigitos(std::string base12);
 int digitoChave(const std::string &chave43);
 std::string base64(const std::string &bytes);
 bool deBase64(const std::string &texto, std::string &bytes);

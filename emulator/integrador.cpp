@@ -44,22 +44,6 @@ fs::path pastaDoPrograma()
     return ec ? fs::current_path() : p.parent_path();
 }
 
-std::string escapa(const std::string &v)
-{
-    std::string r;
-    for (char c : v) {
-        if (c == '&')
-            r += "&amp;";
-        else if (c == '<')
-            r += "&lt;";
-        else if (c == '>')
-            r += "&gt;";
-        else
-            r += c;
-    }
-    return r;
-}
-
 std::string agora()
 {
     auto t = system_clock::to_time_t(system_clock::now());
@@ -177,15 +161,15 @@ std::string documento(const std::string &id, const std::string &metodo, const st
                       const std::string *erro)
 {
     std::string d = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n  <Identificador>\r\n    <Valor>" +
-                    escapa(id) + "</Valor>\r\n  </Identificador>\r\n  <IntegradorResposta>\r\n    <Codigo>" +
+                    xmlutil::escapaTexto(id) + "</Valor>\r\n  </Identificador>\r\n  <IntegradorResposta>\r\n    <Codigo>" +
                     (erro ? "EE" : "AP") + "</Codigo>\r\n    <Valor>" +
                     (erro ? "Erro no processamento" : "Arquivo processado") +
                     "</Valor>\r\n  </IntegradorResposta>\r\n  <Componente Nome=\"MF-e\">\r\n    <Metodo Nome=\"" +
-                    escapa(metodo) + "\"/>\r\n  </Componente>\r\n";
+                    xmlutil::escapaTexto(metodo) + "\"/>\r\n  </Componente>\r\n";
     if (retorno)
-        d += "  <Resposta>\r\n    <retorno>" + escapa(*retorno) + "</retorno>\r\n  </Resposta>\r\n";
+        d += "  <Resposta>\r\n    <retorno>" + xmlutil::escapaTexto(*retorno) + "</retorno>\r\n  </Resposta>\r\n";
     if (erro)
-        d += "  <Erro>\r\n    <Codigo>EE</Codigo>\r\n    <Valor>" + escapa(*erro) + "</Valor>\r\n  </Erro>\r\n";
+        d += "  <Erro>\r\n    <Codigo>EE</Codigo>\r\n    <Valor>" + xmlutil::escapaTexto(*erro) + "</Valor>\r\n  </Erro>\r\n";
     return d + "</Integrador>\r\n";
 }
 

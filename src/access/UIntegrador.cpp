@@ -19,19 +19,7 @@ QByteArray espacos(int n) { return QByteArray(n, ' '); }
 // Values are written so that the request stays well-formed whatever they hold.
 QByteArray escapaTexto(const QByteArray &v)
 {
-    QByteArray r;
-    r.reserve(v.size());
-    for (char c : v) {
-        if (c == '&')
-            r += "&amp;";
-        else if (c == '<')
-            r += "&lt;";
-        else if (c == '>')
-            r += "&gt;";
-        else
-            r += c;
-    }
-    return r;
+    return QByteArray::fromStdString(xmlutil::escapaTexto(std::string_view(v.constData(), size_t(v.size()))));
 }
 
 QByteArray cdata(const QByteArray &v)

@@ -460,6 +460,23 @@ std::string reindenta(std::string_view xml)
     return saida;
 }
 
+std::string escapaTexto(std::string_view v)
+{
+    std::string r;
+    r.reserve(v.size());
+    for (char c : v) {
+        if (c == '&')
+            r += "&amp;";
+        else if (c == '<')
+            r += "&lt;";
+        else if (c == '>')
+            r += "&gt;";
+        else
+            r += c;
+    }
+    return r;
+}
+
 std::vector<xmlNode *> filhosElementos(xmlNode *no)
 {
     std::vector<xmlNode *> r;

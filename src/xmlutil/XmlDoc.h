@@ -94,6 +94,9 @@ private:
 // Bytes of texts are preserved. Raises ErroXml when the text is not well-formed.
 std::string reindenta(std::string_view xml);
 
+// A text value made safe inside an element: "&", "<" and ">" escaped, every other byte as it is.
+std::string escapaTexto(std::string_view valor);
+
 // Children of a node that are elements, in order.
 std::vector<xmlNode *> filhosElementos(xmlNode *no);
 std::string nomeDe(xmlNode *no);

@@ -29,21 +29,8 @@ std::vector<std::string> campos(const std::string &r)
     return v;
 }
 
-std::string comDv(std::string base12)
-{
-    for (int n : {12, 13}) {
-        static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-        static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-        int s = 0;
-        for (int i = 0; i < n; ++i)
-            s += (base12[size_t(i)] - '0') * (n == 12 ? p1[i] : p2[i]);
-        base12 += char('0' + (s % 11 < 2 ? 0 : 11 - s % 11));
-    }
-    return base12;
-}
-
-const std::string CNPJ_CONTRIB = comDv("112223330001");
-const std::string CNPJ_SW = comDv("167161140001");
+const std::string CNPJ_CONTRIB = emulador::cnpjComDigitos("112223330001");
+const std::string CNPJ_SW = emulador::cnpjComDigitos("167161140001");
 const std::string ASSINATURA = base64(std::string(256, '\x5a'));
 const std::string CODIGO = "senha1234";
 
@@ -173,7 +160,7 @@ TEST_F(Emulador, VidaCompletaDoEquipamento)
         EXPECT_EQ(codigo(chama(p.op, p.a, p.n)), p.esperado) << p.op;
 
     // An end-to-end test may carry test CNPJs and a literal signAC.
-    auto teste = campos(chama("TesteFimAFim", {CODIGO, cfe(comDv("999999990001"), "SISTEMA DE TESTE", comDv("888888880001"))}));
+    auto teste = campos(chama("TesteFimAFim", {CODIGO, cfe(emulador::cnpjComDigitos("999999990001"), "SISTEMA DE TESTE", emulador::cnpjComDigitos("888888880001"))}));
     ASSERT_EQ(teste.size(), 9u);
     EXPECT_EQ(teste[1], "09000");
     EXPECT_EQ(confereCFe(teste[5], "CFe"), teste[8]);

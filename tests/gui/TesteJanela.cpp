@@ -61,6 +61,21 @@ struct ControleDriver {
     QLibrary lib;
 };
 
+// A console started in DLL access on a test driver.
+struct JanelaComDriver {
+    explicit JanelaComDriver(const char *driver)
+    {
+        pasta.instalaDriver(QString::fromUtf8(driver));
+        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+        j = std::make_unique<TFQuilora>();
+        drv = std::make_unique<ControleDriver>(pasta.caminho(Plataforma::nomeDriver()));
+    }
+    PastaPrograma pasta;
+    GravadorDialogos dlg;
+    std::unique_ptr<TFQuilora> j;
+    std::unique_ptr<ControleDriver> drv;
+};
+
 } // namespace
 
 TEST(Janela, PartidaSemIni)
@@ -238,13 +253,11 @@ TEST(Janela, IniQueNaoPodeSerGravado)
 
 TEST(Janela, AberturaDePaginaMostrarEExecutar)
 {
-    PastaPrograma pasta;
-    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE_SEMCERT));
-    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
-    GravadorDialogos dlg;
-    TFQuilora j;
+    JanelaComDriver c(QV_DRIVER_TESTE_SEMCERT);
+    auto &j = *c.j;
+    auto &dlg = c.dlg;
+    auto &drv = *c.drv;
     ASSERT_TRUE(dlg.caixas.isEmpty());
-    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
     drv.resposta("123456|08000|SAT em operação|||");
     auto *p = j.pagina(0);
     clica(&j, "BtnConsultarSAT");
@@ -277,18 +290,17 @@ TEST(Janela, AberturaDePaginaMostrarEExecutar)
     // Activation code pages pass the trimmed code.
     clica(&j, "BtnConsultarStatus");
     achar<QLineEdit>(&j, "EdtCodAtiv_5")->setText("  12345678 ");
+    clica(&j, "BtnMostra_5");
     clica(&j, "BtnExecuta_5");
+    EXPECT_EQ(drv.ultima(), QStringLiteral("ConsultarStatusOperacional(%1,12345678)").arg(j.estado.NumSessao.toInt()));
     EXPECT_EQ(dlg.caixas.size(), 1);
 }
 
 TEST(Janela, RespostasDoDriverNaTela)
 {
-    PastaPrograma pasta;
-    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
-    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
-    GravadorDialogos dlg;
-    TFQuilora j;
-    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
+    JanelaComDriver c(QV_DRIVER_TESTE);
+    auto &j = *c.j;
+    auto &drv = *c.drv;
     struct {
         QByteArray resposta;
         QString mostrado;
@@ -309,12 +321,9 @@ TEST(Janela, RespostasDoDriverNaTela)
 
 TEST(Janela, ChamadaLentaNaoCongelaAJanela)
 {
-    PastaPrograma pasta;
-    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
-    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
-    GravadorDialogos dlg;
-    TFQuilora j;
-    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
+    JanelaComDriver c(QV_DRIVER_TESTE);
+    auto &j = *c.j;
+    auto &drv = *c.drv;
     drv.resposta("000001|08000|ok|||");
     drv.atraso(400);
     Espera::defineAtrasoDialogo(0);
