@@ -82,6 +82,27 @@ bool gravaAtomico(const std::string &caminho, const std::string &dados)
 
 std::string nomeSessao(const std::string &pasta, int n) { return pasta + "/sessoes/" + std::to_string(n); }
 
+// A device fresh from the factory: its log already holds the power-on self-test.
+Estado novoEquipamento()
+{
+    Estado e;
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char b[32];
+    std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
+    const char *etapas[] = {"inicialização do software básico", "verificação da memória de trabalho",
+                            "verificação da memória de armazenamento", "verificação do relógio", "verificação do "
+                            "módulo criptográfico", "verificação da interface ETHERNET", "verificação do modem 3G/GPRS",
+                            "verificação da bateria", "verificação do sensor de violação", "carga da configuração de "
+                            "rede padrão (DHCP)"};
+    for (int ciclo = 1; ciclo <= 3; ++ciclo)
+        for (const char *etapa : etapas)
+            e.log.push_back(std::string(b) + "|SAT|info|autoteste " + std::to_string(ciclo) + ": " + etapa + ": ok");
+    e.log.push_back(std::string(b) + "|SAT|info|equipamento pronto, aguardando ativação");
+    return e;
+}
+
 } // namespace
 
 Armazem::Armazem(std::string pasta) : pasta_(std::move(pasta))
@@ -207,7 +228,7 @@ void Armazem::carregaSeMudou()
     const std::string arq = arquivoEstado();
     if (::stat(arq.c_str(), &st) != 0) {
         if (!carregado_ || selo_[0] != -1)
-            estado_ = Estado{};
+            estado_ = novoEquipamento();
         selo_[0] = selo_[1] = selo_[2] = -1;
         carregado_ = true;
         return;
@@ -224,7 +245,7 @@ void Armazem::carregaSeMudou()
         // Kept aside for inspection; the device starts fresh.
         const std::string aparte = arq + ".ilegivel-" + std::to_string(std::time(nullptr));
         ::rename(arq.c_str(), aparte.c_str());
-        novo = Estado{};
+        novo = novoEquipamento();
         char b[32];
         std::time_t t = std::time(nullptr);
         std::tm tm{};

@@ -46,6 +46,18 @@ public:
 };
 
 QString segundos(qint64 ms) { return QStringLiteral("%1 s").arg((ms + 999) / 1000); }
+
+// Esc does what "Cancelar" does, where the wait can be cancelled; the dialog never closes by itself.
+class DialogoEspera : public QDialog {
+public:
+    using QDialog::QDialog;
+    QPushButton *cancelar = nullptr;
+    void reject() override
+    {
+        if (cancelar && cancelar->isEnabled())
+            cancelar->click();
+    }
+};
 } // namespace
 
 void defineAtrasoDialogo(int ms) { g_atraso = ms; }
@@ -58,7 +70,7 @@ QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArr
     QByteArray resultado;
     std::exception_ptr excecao;
 
-    QDialog dlg(pai);
+    DialogoEspera dlg(pai);
     dlg.setObjectName(QStringLiteral("DlgEspera"));
     dlg.setWindowTitle(QStringLiteral("Aguarde"));
     dlg.setModal(true);
@@ -74,6 +86,7 @@ QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArr
         btn = new QPushButton(QStringLiteral("Cancelar"), &dlg);
         btn->setObjectName(QStringLiteral("BtnCancelarEspera"));
         lay->addWidget(btn);
+        dlg.cancelar = btn;
         QObject::connect(btn, &QPushButton::clicked, &dlg, [cancelar, btn] {
             cancelar->store(true);
             btn->setEnabled(false);
