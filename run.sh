@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencias.sh
-qv_dependencias
+qv_dependencias xvfb xauth
 qv_compila build
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Sem tela gráfica: rode o console com 'xvfb-run -a ./run.sh' (pacote xvfb) ou numa sessão gráfica." >&2
