@@ -9,21 +9,25 @@
 
 namespace {
 
-const std::string CONTRIB = emulador::cnpjComDigitos("112223330001"), SW = emulador::cnpjComDigitos("167161140001");
+const std::string CONTRIB = emulador::cnpjComDigitos("112223330001"),
+                  SW = emulador::cnpjComDigitos("167161140001");
 const std::string SIG = emulador::base64(std::string(256, 'x'));
 
-std::string venda(int itens)
-{
+std::string venda(int itens) {
     std::ostringstream o;
     o << "<CFe><infCFe versaoDadosEnt=\"0.07\"><ide><CNPJ>" << SW << "</CNPJ><signAC>" << SIG
       << "</signAC><numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>" << CONTRIB
       << "</CNPJ><IE>111111111111</IE><indRatISSQN>N</indRatISSQN></emit><dest/>";
     for (int i = 1; i <= itens; ++i)
         o << "<det nItem=\"" << i << "\"><prod><cProd>" << i << "</cProd><xProd>Produto " << i
-          << "</xProd><NCM>22030000</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>3.50</vUnCom>"
-             "<indRegra>A</indRegra></prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS>"
-             "</ICMS00></ICMS><PIS><PISAliq><CST>01</CST><vBC>3.50</vBC><pPIS>0.0165</pPIS></PISAliq></PIS><COFINS>"
-             "<COFINSAliq><CST>01</CST><vBC>3.50</vBC><pCOFINS>0.0760</pCOFINS></COFINSAliq></COFINS></imposto></det>";
+          << "</xProd><NCM>22030000</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>3.50</"
+             "vUnCom>"
+             "<indRegra>A</indRegra></prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</"
+             "pICMS>"
+             "</ICMS00></ICMS><PIS><PISAliq><CST>01</CST><vBC>3.50</vBC><pPIS>0.0165</pPIS></PISAliq></"
+             "PIS><COFINS>"
+             "<COFINSAliq><CST>01</CST><vBC>3.50</vBC><pCOFINS>0.0760</pCOFINS></COFINSAliq></COFINS></"
+             "imposto></det>";
     o << "<total/><pgto><MP><cMP>01</cMP><vMP>5000.00</vMP></MP></pgto></infCFe></CFe>";
     return o.str();
 }
@@ -32,8 +36,7 @@ struct Bancada {
     std::filesystem::path pasta = std::filesystem::temp_directory_path() / "mfe-bench";
     std::unique_ptr<emulador::Armazem> a;
     int sessao = 1;
-    Bancada()
-    {
+    Bancada() {
         xmlutil::inicializa();
         std::filesystem::remove_all(pasta);
         a = std::make_unique<emulador::Armazem>(pasta.string());
@@ -44,14 +47,12 @@ struct Bancada {
     int proxima() { return sessao = sessao % 999000 + 1; }
 };
 
-Bancada &bancada()
-{
+Bancada &bancada() {
     static Bancada b;
     return b;
 }
 
-void Venda(benchmark::State &s)
-{
+void Venda(benchmark::State &s) {
     auto &b = bancada();
     const std::string doc = venda(static_cast<int>(s.range(0)));
     for (auto _ : s) {
@@ -62,11 +63,11 @@ void Venda(benchmark::State &s)
 }
 BENCHMARK(Venda)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void StatusMFE(benchmark::State &s)
-{
+void StatusMFE(benchmark::State &s) {
     auto &b = bancada();
     for (auto _ : s)
-        benchmark::DoNotOptimize(b.a->chama({}, "ConsultarStatusOperacionalMFE", b.proxima(), {"codigo123"}, {}));
+        benchmark::DoNotOptimize(
+            b.a->chama({}, "ConsultarStatusOperacionalMFE", b.proxima(), {"codigo123"}, {}));
 }
 BENCHMARK(StatusMFE)->Unit(benchmark::kMicrosecond);
 

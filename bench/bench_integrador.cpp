@@ -18,8 +18,7 @@ struct Integrador {
     QTemporaryDir dir;
     QProcess p;
     QString raiz() const { return dir.filePath("Integrador"); }
-    Integrador()
-    {
+    Integrador() {
         QDir().mkpath(dir.filePath("dispositivo"));
         p.setProgram(QStringLiteral(QV_DIST "/integrador-emulador"));
         p.setArguments({"--pasta", raiz(), "--dispositivo", dir.filePath("dispositivo")});
@@ -27,8 +26,7 @@ struct Integrador {
         while (!p.readAllStandardOutput().contains("pronto") && p.waitForReadyRead(10000)) {
         }
     }
-    ~Integrador()
-    {
+    ~Integrador() {
         p.terminate();
         p.waitForFinished();
     }
@@ -36,15 +34,13 @@ struct Integrador {
 
 int g_id = 1, g_sessao = 1;
 
-QByteArray consulta(const QString &raiz)
-{
+QByteArray consulta(const QString &raiz) {
     UIntegrador::estado().IdentificadorIntegrador = QStringLiteral("%1").arg(g_id++, 8, 10, QLatin1Char('0'));
     g_sessao = g_sessao % 999000 + 1;
     return UIntegrador::requisita(Catalogo::porPagina(0), raiz, g_sessao, {});
 }
 
-void IdaEVoltaConsultarSAT(benchmark::State &s)
-{
+void IdaEVoltaConsultarSAT(benchmark::State &s) {
     Integrador i;
     for (auto _ : s) {
         QByteArray r = consulta(i.raiz());
@@ -52,18 +48,22 @@ void IdaEVoltaConsultarSAT(benchmark::State &s)
             s.SkipWithError(r.constData());
     }
 }
-BENCHMARK(IdaEVoltaConsultarSAT)->Iterations(40)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(IdaEVoltaConsultarSAT)
+    ->Iterations(40)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-double cpu()
-{
+double cpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // No Integrador at all: the 14-second wait of ConsultarMFe ends in the busy reply.
-void EsperaAteOTempoEsgotar(benchmark::State &s)
-{
+void EsperaAteOTempoEsgotar(benchmark::State &s) {
     QTemporaryDir d;
     QDir().mkpath(d.filePath("Input"));
     QDir().mkpath(d.filePath("Output"));
@@ -80,14 +80,15 @@ void EsperaAteOTempoEsgotar(benchmark::State &s)
 BENCHMARK(EsperaAteOTempoEsgotar)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Twenty stale replies of other requests sit in Output.
-void ComVinteRespostasAntigas(benchmark::State &s)
-{
+void ComVinteRespostasAntigas(benchmark::State &s) {
     Integrador i;
     for (int k = 0; k < 20; ++k) {
         QFile f(i.raiz() + QStringLiteral("/Output/antiga%1.xml").arg(k));
         f.open(QIODevice::WriteOnly);
-        f.write("<?xml version=\"1.0\"?><Integrador><Identificador><Valor>" + QByteArray::number(90000000 + k) +
-                "</Valor></Identificador><Resposta><retorno>000001|08000|antiga||</retorno></Resposta></Integrador>");
+        f.write("<?xml version=\"1.0\"?><Integrador><Identificador><Valor>" +
+                QByteArray::number(90000000 + k) +
+                "</Valor></Identificador><Resposta><retorno>000001|08000|antiga||</retorno></Resposta></"
+                "Integrador>");
         f.close();
         f.open(QIODevice::ReadWrite);
         f.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime);
@@ -102,8 +103,7 @@ BENCHMARK(ComVinteRespostasAntigas)->Iterations(5)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     xmlutil::inicializa();
     benchmark::Initialize(&argc, argv);

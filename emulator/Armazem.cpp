@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -18,8 +18,7 @@ namespace emulador {
 
 namespace {
 
-std::string escapa(const std::string &s)
-{
+std::string escapa(const std::string &s) {
     std::string r;
     for (char c : s) {
         if (c == '\\')
@@ -34,8 +33,7 @@ std::string escapa(const std::string &s)
     return r;
 }
 
-std::string desescapa(const std::string &s)
-{
+std::string desescapa(const std::string &s) {
     std::string r;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
@@ -48,8 +46,7 @@ std::string desescapa(const std::string &s)
     return r;
 }
 
-std::string leArquivo(const std::string &caminho, bool &ok)
-{
+std::string leArquivo(const std::string &caminho, bool &ok) {
     std::ifstream f(caminho, std::ios::binary);
     ok = static_cast<bool>(f);
     if (!ok)
@@ -59,8 +56,7 @@ std::string leArquivo(const std::string &caminho, bool &ok)
     return ss.str();
 }
 
-bool gravaAtomico(const std::string &caminho, const std::string &dados)
-{
+bool gravaAtomico(const std::string &caminho, const std::string &dados) {
     const std::string tmp = caminho + ".tmp" + std::to_string(getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
@@ -80,46 +76,52 @@ bool gravaAtomico(const std::string &caminho, const std::string &dados)
     return ::rename(tmp.c_str(), caminho.c_str()) == 0;
 }
 
-std::string nomeSessao(const std::string &pasta, int n) { return pasta + "/sessoes/" + std::to_string(n); }
+std::string nomeSessao(const std::string &pasta, int n) {
+    return pasta + "/sessoes/" + std::to_string(n);
+}
 
 // A device fresh from the factory: its log already holds the power-on self-test.
-Estado novoEquipamento()
-{
+Estado novoEquipamento() {
     Estado e;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     char b[32];
     std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
-    const char *etapas[] = {"inicialização do software básico", "verificação da memória de trabalho",
-                            "verificação da memória de armazenamento", "verificação do relógio", "verificação do "
-                            "módulo criptográfico", "verificação da interface ETHERNET", "verificação do modem 3G/GPRS",
-                            "verificação da bateria", "verificação do sensor de violação", "carga da configuração de "
+    const char *etapas[] = {"inicialização do software básico",
+                            "verificação da memória de trabalho",
+                            "verificação da memória de armazenamento",
+                            "verificação do relógio",
+                            "verificação do "
+                            "módulo criptográfico",
+                            "verificação da interface ETHERNET",
+                            "verificação do modem 3G/GPRS",
+                            "verificação da bateria",
+                            "verificação do sensor de violação",
+                            "carga da configuração de "
                             "rede padrão (DHCP)"};
     for (int ciclo = 1; ciclo <= 3; ++ciclo)
         for (const char *etapa : etapas)
-            e.log.push_back(std::string(b) + "|SAT|info|autoteste " + std::to_string(ciclo) + ": " + etapa + ": ok");
+            e.log.push_back(std::string(b) + "|SAT|info|autoteste " + std::to_string(ciclo) + ": " + etapa +
+                            ": ok");
     e.log.push_back(std::string(b) + "|SAT|info|equipamento pronto, aguardando ativação");
     return e;
 }
 
 } // namespace
 
-Armazem::Armazem(std::string pasta) : pasta_(std::move(pasta))
-{
+Armazem::Armazem(std::string pasta) : pasta_(std::move(pasta)) {
     ::mkdir(pasta_.c_str(), 0755);
     ::mkdir((pasta_ + "/sessoes").c_str(), 0755);
     trava_ = ::open((pasta_ + "/mfe-emulador.trava").c_str(), O_RDWR | O_CREAT, 0644);
 }
 
-Armazem::~Armazem()
-{
+Armazem::~Armazem() {
     if (trava_ >= 0)
         ::close(trava_);
 }
 
-std::string Armazem::serializa(const Estado &e)
-{
+std::string Armazem::serializa(const Estado &e) {
     std::ostringstream o;
     o << "MFE-EMULADOR 1\n";
     auto kv = [&](const char *k, const std::string &v) { o << k << '=' << escapa(v) << '\n'; };
@@ -162,8 +164,7 @@ std::string Armazem::serializa(const Estado &e)
     return o.str();
 }
 
-bool Armazem::desserializa(const std::string &texto, Estado &e)
-{
+bool Armazem::desserializa(const std::string &texto, Estado &e) {
     std::istringstream in(texto);
     std::string linha;
     if (!std::getline(in, linha) || linha != "MFE-EMULADOR 1")
@@ -181,37 +182,68 @@ bool Armazem::desserializa(const std::string &texto, Estado &e)
             if (p == std::string::npos)
                 return false;
             const std::string k = linha.substr(0, p), v = desescapa(linha.substr(p + 1));
-            if (k == "serie") n.serie = v;
-            else if (k == "versaoSB") n.versaoSB = v;
-            else if (k == "versaoLayout") n.versaoLayout = v;
-            else if (k == "mac") n.mac = v;
-            else if (k == "imei") n.imei = v;
-            else if (k == "ativado") n.ativado = v == "1";
-            else if (k == "aguardandoCertificado") n.aguardandoCertificado = v == "1";
-            else if (k == "codigoAtivacao") n.codigoAtivacao = v;
-            else if (k == "cnpjContribuinte") n.cnpjContribuinte = v;
-            else if (k == "uf") n.uf = std::stoi(v);
-            else if (k == "cnpjSw") n.cnpjSw = v;
-            else if (k == "assinaturaAC") n.assinaturaAC = v;
-            else if (k == "bloqueado") n.bloqueado = v == "1";
-            else if (k == "numeroCFe") n.numeroCFe = std::stoll(v);
-            else if (k == "ultimoCFe") n.ultimoCFe = v;
-            else if (k == "ultimaComunicacao") n.ultimaComunicacao = std::stoll(v);
-            else if (k == "tipoLan") n.tipoLan = v;
-            else if (k == "memoriaUsadaKB") n.memoriaUsadaKB = std::stoll(v);
-            else if (k == "venda.chave") n.ultimaVenda.chave = v;
-            else if (k == "venda.instante") n.ultimaVenda.instante = std::stoll(v);
-            else if (k == "venda.dEmi") n.ultimaVenda.dEmi = v;
-            else if (k == "venda.hEmi") n.ultimaVenda.hEmi = v;
-            else if (k == "venda.cnpjSw") n.ultimaVenda.cnpjSw = v;
-            else if (k == "venda.signAC") n.ultimaVenda.signAC = v;
-            else if (k == "venda.numeroCaixa") n.ultimaVenda.numeroCaixa = v;
-            else if (k == "venda.dest") n.ultimaVenda.cpfCnpjDest = v;
-            else if (k == "venda.vCFe") n.ultimaVenda.vCFe = v;
-            else if (k == "venda.cancelada") n.ultimaVenda.cancelada = v == "1";
-            else if (k == "rede" && rede < 4) n.redes[rede++] = v;
-            else if (k == "sessao") n.sessoes.push_back(std::stoi(v));
-            else if (k == "log") n.log.push_back(v);
+            if (k == "serie")
+                n.serie = v;
+            else if (k == "versaoSB")
+                n.versaoSB = v;
+            else if (k == "versaoLayout")
+                n.versaoLayout = v;
+            else if (k == "mac")
+                n.mac = v;
+            else if (k == "imei")
+                n.imei = v;
+            else if (k == "ativado")
+                n.ativado = v == "1";
+            else if (k == "aguardandoCertificado")
+                n.aguardandoCertificado = v == "1";
+            else if (k == "codigoAtivacao")
+                n.codigoAtivacao = v;
+            else if (k == "cnpjContribuinte")
+                n.cnpjContribuinte = v;
+            else if (k == "uf")
+                n.uf = std::stoi(v);
+            else if (k == "cnpjSw")
+                n.cnpjSw = v;
+            else if (k == "assinaturaAC")
+                n.assinaturaAC = v;
+            else if (k == "bloqueado")
+                n.bloqueado = v == "1";
+            else if (k == "numeroCFe")
+                n.numeroCFe = std::stoll(v);
+            else if (k == "ultimoCFe")
+                n.ultimoCFe = v;
+            else if (k == "ultimaComunicacao")
+                n.ultimaComunicacao = std::stoll(v);
+            else if (k == "tipoLan")
+                n.tipoLan = v;
+            else if (k == "memoriaUsadaKB")
+                n.memoriaUsadaKB = std::stoll(v);
+            else if (k == "venda.chave")
+                n.ultimaVenda.chave = v;
+            else if (k == "venda.instante")
+                n.ultimaVenda.instante = std::stoll(v);
+            else if (k == "venda.dEmi")
+                n.ultimaVenda.dEmi = v;
+            else if (k == "venda.hEmi")
+                n.ultimaVenda.hEmi = v;
+            else if (k == "venda.cnpjSw")
+                n.ultimaVenda.cnpjSw = v;
+            else if (k == "venda.signAC")
+                n.ultimaVenda.signAC = v;
+            else if (k == "venda.numeroCaixa")
+                n.ultimaVenda.numeroCaixa = v;
+            else if (k == "venda.dest")
+                n.ultimaVenda.cpfCnpjDest = v;
+            else if (k == "venda.vCFe")
+                n.ultimaVenda.vCFe = v;
+            else if (k == "venda.cancelada")
+                n.ultimaVenda.cancelada = v == "1";
+            else if (k == "rede" && rede < 4)
+                n.redes[rede++] = v;
+            else if (k == "sessao")
+                n.sessoes.push_back(std::stoi(v));
+            else if (k == "log")
+                n.log.push_back(v);
         }
     } catch (const std::exception &) {
         return false;
@@ -222,8 +254,7 @@ bool Armazem::desserializa(const std::string &texto, Estado &e)
     return true;
 }
 
-void Armazem::carregaSeMudou()
-{
+void Armazem::carregaSeMudou() {
     struct stat st {};
     const std::string arq = arquivoEstado();
     if (::stat(arq.c_str(), &st) != 0) {
@@ -251,15 +282,15 @@ void Armazem::carregaSeMudou()
         std::tm tm{};
         localtime_r(&t, &tm);
         std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
-        novo.log.push_back(std::string(b) + "|SAT|erro|estado ilegível guardado em " + aparte + "; equipamento reiniciado");
+        novo.log.push_back(std::string(b) + "|SAT|erro|estado ilegível guardado em " + aparte +
+                           "; equipamento reiniciado");
     }
     estado_ = std::move(novo);
     std::memcpy(selo_, selo, sizeof selo);
     carregado_ = true;
 }
 
-void Armazem::salva()
-{
+void Armazem::salva() {
     if (!gravaAtomico(arquivoEstado(), serializa(estado_)))
         return;
     struct stat st {};
@@ -271,8 +302,7 @@ void Armazem::salva()
 }
 
 std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int sessao,
-                           const std::vector<std::string> &textos, const std::vector<int> &inteiros)
-{
+                           const std::vector<std::string> &textos, const std::vector<int> &inteiros) {
     if (trava_ >= 0)
         while (::flock(trava_, LOCK_EX) != 0 && errno == EINTR) {
         }
@@ -301,8 +331,7 @@ std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int s
     return resposta;
 }
 
-Ajustes leAjustes(const std::string &arquivo)
-{
+Ajustes leAjustes(const std::string &arquivo) {
     Ajustes a;
     bool ok = false;
     std::istringstream in(leArquivo(arquivo, ok));
@@ -322,27 +351,33 @@ Ajustes leAjustes(const std::string &arquivo)
             continue;
         std::string k = apara(l.substr(0, p)), v = apara(l.substr(p + 1));
         try {
-            if (k == "codigo_emergencia" && !v.empty()) a.cfg.codigoEmergencia = v;
-            else if (k == "serie" && v.size() == 9) a.cfg.serie = v;
-            else if (k == "uf") a.cfg.uf = std::stoi(v);
-            else if (k == "atraso_ms") a.atrasoMs = std::max(0, std::min(600000, std::stoi(v)));
+            if (k == "codigo_emergencia" && !v.empty())
+                a.cfg.codigoEmergencia = v;
+            else if (k == "serie" && v.size() == 9)
+                a.cfg.serie = v;
+            else if (k == "uf")
+                a.cfg.uf = std::stoi(v);
+            else if (k == "atraso_ms")
+                a.atrasoMs = std::max(0, std::min(600000, std::stoi(v)));
             else if (k == "forcar_codigo") {
                 size_t q = v.find(':');
                 if (q != std::string::npos) {
                     a.forcarOperacao = apara(v.substr(0, q));
                     a.forcarCodigo = apara(v.substr(q + 1));
                 }
-            } else if (k == "resposta_cortada") a.respostaCortada = v;
-            else if (k == "base64_invalido") a.base64Invalido = v;
-            else if (k == "utf8_invalido") a.utf8Invalido = v;
+            } else if (k == "resposta_cortada")
+                a.respostaCortada = v;
+            else if (k == "base64_invalido")
+                a.base64Invalido = v;
+            else if (k == "utf8_invalido")
+                a.utf8Invalido = v;
         } catch (const std::exception &) {
         }
     }
     return a;
 }
 
-std::string aplicaFalhas(const Ajustes &a, const std::string &op, int sessao, std::string r)
-{
+std::string aplicaFalhas(const Ajustes &a, const std::string &op, int sessao, std::string r) {
     auto vale = [&](const std::string &alvo) { return !alvo.empty() && (alvo == op || alvo == "*"); };
     if (a.atrasoMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(a.atrasoMs));

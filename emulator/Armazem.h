@@ -16,8 +16,8 @@ public:
     ~Armazem();
 
     // Runs one call on the current state, under the lock, and saves the state afterwards.
-    std::string chama(const Configuracao &cfg, const std::string &op, int sessao, const std::vector<std::string> &textos,
-                      const std::vector<int> &inteiros);
+    std::string chama(const Configuracao &cfg, const std::string &op, int sessao,
+                      const std::vector<std::string> &textos, const std::vector<int> &inteiros);
 
     const std::string &pasta() const { return pasta_; }
     std::string arquivoEstado() const { return pasta_ + "/mfe-emulador.estado"; }
@@ -39,7 +39,7 @@ private:
 struct Ajustes {
     Configuracao cfg;
     int atrasoMs = 0;
-    std::string forcarOperacao, forcarCodigo; // reply with this code for this operation
+    std::string forcarOperacao, forcarCodigo;                  // reply with this code for this operation
     std::string respostaCortada, base64Invalido, utf8Invalido; // operations
 };
 Ajustes leAjustes(const std::string &arquivo);

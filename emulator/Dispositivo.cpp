@@ -14,29 +14,29 @@ namespace emulador {
 
 namespace {
 
-const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
+const xmlChar *X(const char *s) {
+    return reinterpret_cast<const xmlChar *>(s);
+}
 
-bool soDigitos(const std::string &s, size_t min, size_t max)
-{
+bool soDigitos(const std::string &s, size_t min, size_t max) {
     return s.size() >= min && s.size() <= max &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string seis(long long n)
-{
+std::string seis(long long n) {
     char b[32];
     std::snprintf(b, sizeof b, "%06lld", n < 0 ? 0 : n % 1000000);
     return b;
 }
 
 // A decimal text with up to 'casas' decimals as an integer in units of 10^-casas.
-bool decimal(const std::string &s, int casas, long long &v)
-{
+bool decimal(const std::string &s, int casas, long long &v) {
     if (s.empty() || s.size() > 20)
         return false;
     size_t p = s.find('.');
     std::string inteiro = s.substr(0, p), frac = p == std::string::npos ? "" : s.substr(p + 1);
-    if (!soDigitos(inteiro, 1, 15) || (p != std::string::npos && !soDigitos(frac, 1, static_cast<size_t>(casas))))
+    if (!soDigitos(inteiro, 1, 15) ||
+        (p != std::string::npos && !soDigitos(frac, 1, static_cast<size_t>(casas))))
         return false;
     while (static_cast<int>(frac.size()) < casas)
         frac += '0';
@@ -44,8 +44,7 @@ bool decimal(const std::string &s, int casas, long long &v)
     return true;
 }
 
-std::string dinheiro(long long centavos)
-{
+std::string dinheiro(long long centavos) {
     char b[40];
     std::snprintf(b, sizeof b, "%s%lld.%02lld", centavos < 0 ? "-" : "", std::llabs(centavos) / 100,
                   std::llabs(centavos) % 100);
@@ -53,8 +52,7 @@ std::string dinheiro(long long centavos)
 }
 
 // Deterministic pseudo-random bytes from a text (signatures of the emulated device).
-std::string bytesDe(const std::string &semente, size_t n)
-{
+std::string bytesDe(const std::string &semente, size_t n) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : semente)
         h = (h ^ c) * 1099511628211ull;
@@ -72,8 +70,7 @@ struct Erro {
     std::string cccc, msg;
 };
 
-xmlNode *filho(xmlNode *pai, const char *nome)
-{
+xmlNode *filho(xmlNode *pai, const char *nome) {
     if (!pai)
         return nullptr;
     for (xmlNode *c = pai->children; c; c = c->next)
@@ -82,8 +79,7 @@ xmlNode *filho(xmlNode *pai, const char *nome)
     return nullptr;
 }
 
-std::string textoDe(xmlNode *n)
-{
+std::string textoDe(xmlNode *n) {
     if (!n)
         return {};
     xmlChar *t = xmlNodeGetContent(n);
@@ -92,24 +88,23 @@ std::string textoDe(xmlNode *n)
     return r;
 }
 
-std::string textoFilho(xmlNode *pai, const char *nome) { return textoDe(filho(pai, nome)); }
+std::string textoFilho(xmlNode *pai, const char *nome) {
+    return textoDe(filho(pai, nome));
+}
 
-xmlNode *novoAntes(xmlNode *ref, const char *nome, const std::string &valor)
-{
+xmlNode *novoAntes(xmlNode *ref, const char *nome, const std::string &valor) {
     xmlNode *n = xmlNewDocNode(ref->doc, nullptr, X(nome), nullptr);
     xmlNodeAddContent(n, X(valor.c_str()));
     return xmlAddPrevSibling(ref, n);
 }
 
-xmlNode *novoDepois(xmlNode *ref, const char *nome, const std::string &valor)
-{
+xmlNode *novoDepois(xmlNode *ref, const char *nome, const std::string &valor) {
     xmlNode *n = xmlNewDocNode(ref->doc, nullptr, X(nome), nullptr);
     xmlNodeAddContent(n, X(valor.c_str()));
     return xmlAddNextSibling(ref, n);
 }
 
-xmlNode *novoFilho(xmlNode *pai, const char *nome, const std::string &valor = {})
-{
+xmlNode *novoFilho(xmlNode *pai, const char *nome, const std::string &valor = {}) {
     xmlNode *n = xmlNewChild(pai, nullptr, X(nome), nullptr);
     if (!valor.empty())
         xmlNodeAddContent(n, X(valor.c_str()));
@@ -118,18 +113,19 @@ xmlNode *novoFilho(xmlNode *pai, const char *nome, const std::string &valor = {}
 
 // Removes the element children that the device fills itself, so a re-sent emitted CF-e is refused
 // cleanly rather than doubled.
-void exige(bool cond, const std::string &msg)
-{
+void exige(bool cond, const std::string &msg) {
     if (!cond)
         throw Erro{"1999", msg};
 }
 
-std::string assinaturaDigital(const std::string &semente) { return base64(bytesDe(semente, 256)); }
+std::string assinaturaDigital(const std::string &semente) {
+    return base64(bytesDe(semente, 256));
+}
 
 // The identification a device puts in ide, before the application's CNPJ.
 void preencheIde(xmlNode *ide, const std::string &uf, const std::string &cNF, const std::string &serie,
-                 const std::string &nCFe, const std::string &dEmi, const std::string &hEmi, const std::string &chave)
-{
+                 const std::string &nCFe, const std::string &dEmi, const std::string &hEmi,
+                 const std::string &chave) {
     xmlNode *cnpj = filho(ide, "CNPJ");
     novoAntes(cnpj, "cUF", uf);
     novoAntes(cnpj, "cNF", cNF);
@@ -141,8 +137,7 @@ void preencheIde(xmlNode *ide, const std::string &uf, const std::string &cNF, co
     novoAntes(cnpj, "cDV", std::string(1, chave.back()));
 }
 
-void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string &semente)
-{
+void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string &semente) {
     xmlNs *ns = nullptr;
     xmlNode *sig = xmlNewChild(raiz, nullptr, X("Signature"), nullptr);
     ns = xmlNewNs(sig, X("http://www.w3.org/2000/09/xmldsig#"), nullptr);
@@ -150,22 +145,25 @@ void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string 
     xmlNode *si = novoFilho(sig, "SignedInfo");
     xmlSetProp(novoFilho(si, "CanonicalizationMethod"), X("Algorithm"),
                X("http://www.w3.org/TR/2001/REC-xml-c14n-20010315"));
-    xmlSetProp(novoFilho(si, "SignatureMethod"), X("Algorithm"), X("http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"));
+    xmlSetProp(novoFilho(si, "SignatureMethod"), X("Algorithm"),
+               X("http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"));
     xmlNode *ref = novoFilho(si, "Reference");
     xmlSetProp(ref, X("URI"), X(("#" + id).c_str()));
     xmlNode *tr = novoFilho(ref, "Transforms");
-    xmlSetProp(novoFilho(tr, "Transform"), X("Algorithm"), X("http://www.w3.org/2000/09/xmldsig#enveloped-signature"));
-    xmlSetProp(novoFilho(tr, "Transform"), X("Algorithm"), X("http://www.w3.org/TR/2001/REC-xml-c14n-20010315"));
+    xmlSetProp(novoFilho(tr, "Transform"), X("Algorithm"),
+               X("http://www.w3.org/2000/09/xmldsig#enveloped-signature"));
+    xmlSetProp(novoFilho(tr, "Transform"), X("Algorithm"),
+               X("http://www.w3.org/TR/2001/REC-xml-c14n-20010315"));
     xmlSetProp(novoFilho(ref, "DigestMethod"), X("Algorithm"), X("http://www.w3.org/2001/04/xmlenc#sha256"));
     novoFilho(ref, "DigestValue", base64(bytesDe(semente + "d", 32)));
     novoFilho(sig, "SignatureValue", assinaturaDigital(semente + "s"));
-    novoFilho(novoFilho(novoFilho(sig, "KeyInfo"), "X509Data"), "X509Certificate", base64(bytesDe("certificado", 600)));
+    novoFilho(novoFilho(novoFilho(sig, "KeyInfo"), "X509Data"), "X509Certificate",
+              base64(bytesDe("certificado", 600)));
 }
 
 } // namespace
 
-std::string cnpjComDigitos(std::string c)
-{
+std::string cnpjComDigitos(std::string c) {
     for (int n : {12, 13}) {
         static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
         static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -178,15 +176,13 @@ std::string cnpjComDigitos(std::string c)
     return c;
 }
 
-bool cnpjValido(const std::string &c)
-{
+bool cnpjValido(const std::string &c) {
     if (!soDigitos(c, 14, 14) || std::all_of(c.begin(), c.end(), [&](char x) { return x == c[0]; }))
         return false;
     return cnpjComDigitos(c.substr(0, 12)) == c;
 }
 
-int digitoChave(const std::string &k)
-{
+int digitoChave(const std::string &k) {
     int soma = 0, peso = 2;
     for (size_t i = k.size(); i-- > 0;) {
         soma += (k[i] - '0') * peso;
@@ -196,8 +192,7 @@ int digitoChave(const std::string &k)
     return dv >= 10 ? 0 : dv;
 }
 
-std::string base64(const std::string &b)
-{
+std::string base64(const std::string &b) {
     static const char *t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string r;
     r.reserve((b.size() + 2) / 3 * 4);
@@ -224,14 +219,18 @@ std::string base64(const std::string &b)
     return r;
 }
 
-bool deBase64(const std::string &s, std::string &out)
-{
+bool deBase64(const std::string &s, std::string &out) {
     out.clear();
     unsigned v = 0;
     int n = 0;
     for (char c : s) {
-        int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+' ? 62 : c == '/' ? 63 : c == '=' ? -2 : -1;
+        int d = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                : c == '='             ? -2
+                                       : -1;
         if (d == -2)
             break;
         if (d < 0)
@@ -256,14 +255,12 @@ bool deBase64(const std::string &s, std::string &out)
 }
 
 Dispositivo::Dispositivo(Estado &estado, const Configuracao &cfg, std::time_t agora)
-    : e_(estado), cfg_(cfg), agora_(agora)
-{
+    : e_(estado), cfg_(cfg), agora_(agora) {
     if (!cfg.serie.empty())
         e_.serie = cfg.serie;
 }
 
-std::string Dispositivo::dataHora(std::time_t t) const
-{
+std::string Dispositivo::dataHora(std::time_t t) const {
     std::tm tm{};
     localtime_r(&t, &tm);
     char b[32];
@@ -271,37 +268,41 @@ std::string Dispositivo::dataHora(std::time_t t) const
     return b;
 }
 
-void Dispositivo::registra(const std::string &origem, const std::string &nivel, const std::string &texto)
-{
+void Dispositivo::registra(const std::string &origem, const std::string &nivel, const std::string &texto) {
     e_.log.push_back(dataHora(agora_) + "|" + origem + "|" + nivel + "|" + texto);
     while (e_.log.size() > 2000)
         e_.log.pop_front();
 }
 
-std::string Dispositivo::padrao(const std::string &codigo, const std::string &msg) const
-{
+std::string Dispositivo::padrao(const std::string &codigo, const std::string &msg) const {
     return sessao_ + "|" + codigo + "|" + msg + "||";
 }
 
-std::string Dispositivo::comCCCC(const std::string &codigo, const std::string &cccc, const std::string &msg) const
-{
+std::string Dispositivo::comCCCC(const std::string &codigo, const std::string &cccc,
+                                 const std::string &msg) const {
     return sessao_ + "|" + codigo + "|" + cccc + "|" + msg + "||";
 }
 
 std::string Dispositivo::chama(const std::string &op, int sessao, const std::vector<std::string> &t,
-                               const std::vector<int> &n)
-{
+                               const std::vector<int> &n) {
     sessao_ = seis(sessao);
-    static const std::map<std::string, std::string> familias = {
-        {"ConsultarSAT", "08"},         {"AtivarSAT", "04"},
-        {"ComunicarCertificadoICPBRASIL", "05"}, {"AssociarAssinatura", "13"},
-        {"TesteFimAFim", "09"},         {"EnviarDadosVenda", "06"},
-        {"CancelarUltimaVenda", "07"},  {"ConsultarStatusOperacional", "10"},
-        {"ConsultarStatusOperacionalMFE", "10"}, {"ConsultarNumeroSessao", "11"},
-        {"ConfigurarInterfaceDeRede", "12"}, {"ConfigurarInterfaceDeRedeMFE", "12"},
-        {"BloquearSAT", "16"},          {"DesbloquearSAT", "17"},
-        {"AtualizarSoftwareSAT", "14"}, {"ExtrairLogs", "15"},
-        {"TrocarCodigoDeAtivacao", "18"}};
+    static const std::map<std::string, std::string> familias = {{"ConsultarSAT", "08"},
+                                                                {"AtivarSAT", "04"},
+                                                                {"ComunicarCertificadoICPBRASIL", "05"},
+                                                                {"AssociarAssinatura", "13"},
+                                                                {"TesteFimAFim", "09"},
+                                                                {"EnviarDadosVenda", "06"},
+                                                                {"CancelarUltimaVenda", "07"},
+                                                                {"ConsultarStatusOperacional", "10"},
+                                                                {"ConsultarStatusOperacionalMFE", "10"},
+                                                                {"ConsultarNumeroSessao", "11"},
+                                                                {"ConfigurarInterfaceDeRede", "12"},
+                                                                {"ConfigurarInterfaceDeRedeMFE", "12"},
+                                                                {"BloquearSAT", "16"},
+                                                                {"DesbloquearSAT", "17"},
+                                                                {"AtualizarSoftwareSAT", "14"},
+                                                                {"ExtrairLogs", "15"},
+                                                                {"TrocarCodigoDeAtivacao", "18"}};
     auto f = familias.find(op);
     if (f == familias.end())
         return sessao_ + "|99999|Função desconhecida||";
@@ -326,7 +327,8 @@ std::string Dispositivo::chama(const std::string &op, int sessao, const std::vec
         bool emergencia = op == "TrocarCodigoDeAtivacao" && num(0) == 2;
         if (!e_.ativado && !(op == "ComunicarCertificadoICPBRASIL" && e_.aguardandoCertificado)) {
             std::string codigo = fam == "06" || fam == "09" || fam == "11" ? fam + "002" : fam + "099";
-            return venda ? comCCCC(codigo, "0000", "SAT ainda não ativado") : padrao(codigo, "SAT ainda não ativado");
+            return venda ? comCCCC(codigo, "0000", "SAT ainda não ativado")
+                         : padrao(codigo, "SAT ainda não ativado");
         }
         if (!emergencia && cod != e_.codigoAtivacao) {
             registra("SAT-AC", "erro", "código de ativação inválido");
@@ -370,10 +372,11 @@ std::string Dispositivo::chama(const std::string &op, int sessao, const std::vec
     return trocaCodigo(txt(0), num(0), txt(1), txt(2));
 }
 
-std::string Dispositivo::consultarSAT() { return padrao("08000", "SAT em operação"); }
+std::string Dispositivo::consultarSAT() {
+    return padrao("08000", "SAT em operação");
+}
 
-std::string Dispositivo::ativarSAT(int sub, const std::string &cod, const std::string &cnpj, int uf)
-{
+std::string Dispositivo::ativarSAT(int sub, const std::string &cod, const std::string &cnpj, int uf) {
     static const int ufs[] = {11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 27,
                               28, 29, 31, 32, 33, 35, 41, 42, 43, 50, 51, 52, 53};
     if (e_.ativado)
@@ -381,17 +384,20 @@ std::string Dispositivo::ativarSAT(int sub, const std::string &cod, const std::s
     if (sub < 1 || sub > 3)
         return padrao("04099", "Erro desconhecido na ativação: subComando deve ser 1, 2 ou 3");
     if (cod.size() < 8 || cod.size() > 32)
-        return padrao("04099", "Erro desconhecido na ativação: o código de ativação deve ter de 8 a 32 caracteres");
+        return padrao("04099",
+                      "Erro desconhecido na ativação: o código de ativação deve ter de 8 a 32 caracteres");
     if (!cnpjValido(cnpj))
         return padrao("04002", "SEFAZ não reconhece este SAT (CNPJ inválido)");
     if (std::find(std::begin(ufs), std::end(ufs), uf) == std::end(ufs))
-        return padrao("04099", "Erro desconhecido na ativação: cUF " + std::to_string(uf) + " não é uma UF do IBGE");
+        return padrao("04099",
+                      "Erro desconhecido na ativação: cUF " + std::to_string(uf) + " não é uma UF do IBGE");
     e_.codigoAtivacao = cod;
     e_.cnpjContribuinte = cnpj;
     e_.uf = uf;
     e_.ultimaComunicacao = agora_;
-    const std::string csr = base64("-----BEGIN CERTIFICATE REQUEST-----\n" + base64(bytesDe(cnpj + e_.serie, 600)) +
-                                   "\n-----END CERTIFICATE REQUEST-----\n");
+    const std::string csr =
+        base64("-----BEGIN CERTIFICATE REQUEST-----\n" + base64(bytesDe(cnpj + e_.serie, 600)) +
+               "\n-----END CERTIFICATE REQUEST-----\n");
     if (sub == 1) {
         e_.ativado = true;
         registra("SAT", "info", "equipamento ativado para o CNPJ " + cnpj);
@@ -402,8 +408,7 @@ std::string Dispositivo::ativarSAT(int sub, const std::string &cod, const std::s
     return padrao("04006", "CSR ICP-BRASIL criado com sucesso") + "|" + csr;
 }
 
-std::string Dispositivo::comunicarCertificado(const std::string &, const std::string &cert)
-{
+std::string Dispositivo::comunicarCertificado(const std::string &, const std::string &cert) {
     if (cert.empty())
         return padrao("05003", "Certificado Inválido");
     e_.ativado = true;
@@ -412,10 +417,11 @@ std::string Dispositivo::comunicarCertificado(const std::string &, const std::st
     return padrao("05000", "Certificado transmitido com Sucesso");
 }
 
-std::string Dispositivo::associarAssinatura(const std::string &, const std::string &cnpjs, const std::string &sig)
-{
+std::string Dispositivo::associarAssinatura(const std::string &, const std::string &cnpjs,
+                                            const std::string &sig) {
     if (!soDigitos(cnpjs, 28, 28) || !cnpjValido(cnpjs.substr(0, 14)))
-        return padrao("13004", "CNPJ da Software House + CNPJ do emitente difere do informado no campo CNPJvalue");
+        return padrao("13004",
+                      "CNPJ da Software House + CNPJ do emitente difere do informado no campo CNPJvalue");
     if (cnpjs.substr(14) != e_.cnpjContribuinte)
         return padrao("13004", "O CNPJ do emitente em CNPJvalue difere do CNPJ do contribuinte ativado");
     std::string bytes;
@@ -427,8 +433,7 @@ std::string Dispositivo::associarAssinatura(const std::string &, const std::stri
     return padrao("13000", "Assinatura do AC Registrada");
 }
 
-std::string Dispositivo::emite(bool teste, const std::string &, const std::string &xml)
-{
+std::string Dispositivo::emite(bool teste, const std::string &, const std::string &xml) {
     const std::string fam = teste ? "09" : "06";
     auto falha = [&](const std::string &cccc, const std::string &msg) {
         registra("SAT", "erro", (teste ? "teste fim a fim recusado: " : "venda recusada: ") + msg);
@@ -477,15 +482,17 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
         exige(soDigitos(textoFilho(emit, "IE"), 2, 14), "emit/IE deve ter de 2 a 14 dígitos");
         if (!teste) {
             if (cnpjSw != e_.cnpjSw)
-                return comCCCC("06010", "1454", "Erro de validação do conteúdo: ide/CNPJ difere do CNPJ da software "
-                                                "house vinculado");
+                return comCCCC("06010", "1454",
+                               "Erro de validação do conteúdo: ide/CNPJ difere do CNPJ da software "
+                               "house vinculado");
             if (signAC != e_.assinaturaAC)
-                return comCCCC("06010", "1455", "Erro de validação do conteúdo: ide/signAC difere da assinatura "
-                                                "vinculada");
+                return comCCCC("06010", "1455",
+                               "Erro de validação do conteúdo: ide/signAC difere da assinatura "
+                               "vinculada");
             exige(cnpjEmit == e_.cnpjContribuinte, "emit/CNPJ difere do CNPJ do contribuinte ativado");
         }
-        const std::string cpfCnpjDest = textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF")
-                                                                          : textoFilho(dest, "CNPJ");
+        const std::string cpfCnpjDest =
+            textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ");
         // Items
         long long soma = 0;
         int nItem = 0;
@@ -524,18 +531,20 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
             soma += vItem;
             xmlNode *vUn = filho(prod, "vUnCom");
             novoDepois(vUn, "vProd", dinheiro(vProd));
-            xmlNode *apos = filho(prod, "vOutro") ? filho(prod, "vOutro")
+            xmlNode *apos = filho(prod, "vOutro")  ? filho(prod, "vOutro")
                             : filho(prod, "vDesc") ? filho(prod, "vDesc")
-                                                    : filho(prod, "indRegra");
+                                                   : filho(prod, "indRegra");
             novoDepois(apos, "vItem", dinheiro(vItem));
         }
         exige(nItem >= 1, "o CF-e deve ter ao menos um item (det)");
         long long descSub = 0, acresSub = 0;
         if (xmlNode *da = filho(total, "DescAcrEntr")) {
             if (filho(da, "vDescSubtot"))
-                exige(decimal(textoFilho(da, "vDescSubtot"), 2, descSub), "total/DescAcrEntr/vDescSubtot inválido");
+                exige(decimal(textoFilho(da, "vDescSubtot"), 2, descSub),
+                      "total/DescAcrEntr/vDescSubtot inválido");
             if (filho(da, "vAcresSubtot"))
-                exige(decimal(textoFilho(da, "vAcresSubtot"), 2, acresSub), "total/DescAcrEntr/vAcresSubtot inválido");
+                exige(decimal(textoFilho(da, "vAcresSubtot"), 2, acresSub),
+                      "total/DescAcrEntr/vAcresSubtot inválido");
         }
         long long vCFe = soma - descSub + acresSub;
         if (vCFe < 0)
@@ -552,12 +561,14 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
             pago += v;
         }
         exige(mps >= 1 && mps <= 10, "pgto deve ter de 1 a 10 meios de pagamento (MP)");
-        exige(pago >= vCFe, "os pagamentos (" + dinheiro(pago) + ") não cobrem o total do CF-e (" + dinheiro(vCFe) + ")");
+        exige(pago >= vCFe,
+              "os pagamentos (" + dinheiro(pago) + ") não cobrem o total do CF-e (" + dinheiro(vCFe) + ")");
 
         // Emission: number, key, identification.
         ++e_.numeroCFe;
         const std::string dEmi = dataHora(agora_).substr(0, 8), hEmi = dataHora(agora_).substr(8);
-        const std::string cNF = seis(static_cast<long long>(std::hash<std::string>{}(xml + dEmi + hEmi) % 1000000));
+        const std::string cNF =
+            seis(static_cast<long long>(std::hash<std::string>{}(xml + dEmi + hEmi) % 1000000));
         const std::string nCFe = seis(e_.numeroCFe);
         char uf[16];
         std::snprintf(uf, sizeof uf, "%02d", e_.uf);
@@ -598,7 +609,8 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
             adic = novoFilho(inf, "infAdic");
         xmlNode *obs = novoFilho(adic, "obsFisco");
         xmlSetProp(obs, X("xCampo"), X("xCampo1"));
-        novoFilho(obs, "xTexto", teste ? "CF-e de teste emitido pelo emulador" : "Emitido pelo emulador de MF-e");
+        novoFilho(obs, "xTexto",
+                  teste ? "CF-e de teste emitido pelo emulador" : "Emitido pelo emulador de MF-e");
         adicionaAssinatura(raiz, id, chave);
 
         const std::string emitido = doc.serializa();
@@ -607,14 +619,18 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
         e_.ultimaComunicacao = agora_;
         if (teste) {
             registra("SAT", "info", "teste fim a fim emitido, chave " + chave);
-            return padrao("09000", "Emitido com sucesso") + "|" + b64 + "|" + dEmi + hEmi + "|" + nCFe + "|" + id;
+            return padrao("09000", "Emitido com sucesso") + "|" + b64 + "|" + dEmi + hEmi + "|" + nCFe + "|" +
+                   id;
         }
         e_.ultimoCFe = chave;
-        e_.ultimaVenda = {chave, static_cast<long long>(agora_), dEmi, hEmi, cnpjSw, signAC, caixa, cpfCnpjDest,
+        e_.ultimaVenda = {chave,          static_cast<long long>(agora_),
+                          dEmi,           hEmi,
+                          cnpjSw,         signAC,
+                          caixa,          cpfCnpjDest,
                           dinheiro(vCFe), false};
         registra("SAT", "info", "CF-e emitido, chave " + chave + ", total " + dinheiro(vCFe));
-        return sessao_ + "|06000|0000|Emitido com sucesso + conteúdo notas|||" + b64 + "|" + dEmi + hEmi + "|" + id +
-               "|" + dinheiro(vCFe) + "|" + cpfCnpjDest + "|" + qr;
+        return sessao_ + "|06000|0000|Emitido com sucesso + conteúdo notas|||" + b64 + "|" + dEmi + hEmi +
+               "|" + id + "|" + dinheiro(vCFe) + "|" + cpfCnpjDest + "|" + qr;
     } catch (const Erro &er) {
         return falha(er.cccc, er.msg);
     } catch (const xmlutil::ErroXml &er) {
@@ -622,8 +638,7 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
     }
 }
 
-std::string Dispositivo::cancela(const std::string &, const std::string &chave, const std::string &xml)
-{
+std::string Dispositivo::cancela(const std::string &, const std::string &chave, const std::string &xml) {
     auto falha = [&](const std::string &cccc, const std::string &msg) {
         registra("SAT", "erro", "cancelamento recusado: " + msg);
         return comCCCC("07007", cccc, "Erro de validação do conteúdo: " + msg);
@@ -664,8 +679,8 @@ std::string Dispositivo::cancela(const std::string &, const std::string &chave, 
     if (textoFilho(ide, "numeroCaixa") != v.numeroCaixa)
         return falha("1999", "ide/numeroCaixa difere do da venda");
     xmlNode *dest = filho(inf, "dest");
-    std::string destDoc = dest ? (textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ"))
-                               : "";
+    std::string destDoc =
+        dest ? (textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ")) : "";
     if (!destDoc.empty() && destDoc != v.cpfCnpjDest)
         return falha(destDoc.size() == 14 ? "1232" : "1233", "dest difere do destinatário do CF-e cancelado");
     if (!filho(inf, "emit") || !filho(inf, "total"))
@@ -675,7 +690,8 @@ std::string Dispositivo::cancela(const std::string &, const std::string &chave, 
     const std::string dEmi = dataHora(agora_).substr(0, 8), hEmi = dataHora(agora_).substr(8);
     const std::string cNF = seis(static_cast<long long>(std::hash<std::string>{}(xml + hEmi) % 1000000));
     const std::string nCFe = seis(e_.numeroCFe);
-    std::string nova = v.chave.substr(0, 2) + dEmi.substr(2, 4) + e_.cnpjContribuinte + "59" + e_.serie + nCFe + cNF;
+    std::string nova =
+        v.chave.substr(0, 2) + dEmi.substr(2, 4) + e_.cnpjContribuinte + "59" + e_.serie + nCFe + cNF;
     nova += char('0' + digitoChave(nova));
     const std::string id = "CFe" + nova;
     xmlSetProp(inf, X("Id"), X(id.c_str()));
@@ -695,12 +711,11 @@ std::string Dispositivo::cancela(const std::string &, const std::string &chave, 
     v.cancelada = true;
     const std::string b64 = base64(doc.serializa());
     registra("SAT", "info", "CF-e " + v.chave + " cancelado pelo CF-e " + nova);
-    return sessao_ + "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado|||" + b64 + "|" + dEmi + hEmi +
-           "|" + id + "|" + v.vCFe + "|" + v.cpfCnpjDest + "|" + qr;
+    return sessao_ + "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado|||" + b64 + "|" +
+           dEmi + hEmi + "|" + id + "|" + v.vCFe + "|" + v.cpfCnpjDest + "|" + qr;
 }
 
-std::string Dispositivo::status(bool mfe, const std::string &)
-{
+std::string Dispositivo::status(bool mfe, const std::string &) {
     const std::string agora = dataHora(agora_);
     const std::string ultima = e_.ultimaComunicacao ? dataHora(e_.ultimaComunicacao) : agora;
     std::vector<std::string> f = {e_.serie,
@@ -744,26 +759,49 @@ std::string Dispositivo::status(bool mfe, const std::string &)
     };
     char uf[16];
     std::snprintf(uf, sizeof uf, "%02d", e_.uf);
-    std::vector<std::string> x = {"2", uf, "3", "1", "ETHE", escapa(e_.redes[0]), escapa(e_.redes[1]),
-                                  escapa(e_.redes[2]), escapa(e_.redes[3]), "VIVO", "4G", "89551012345678901234",
-                                  "5585999990000", "", "", "00000000000000", "00000000000000", e_.mac, e_.macWifi,
-                                  e_.imei, "-3.731862,-38.526670", agora, "5", "-3.7320,-38.5270", agora, "500", "7",
-                                  "18", "0", "0"};
+    std::vector<std::string> x = {"2",
+                                  uf,
+                                  "3",
+                                  "1",
+                                  "ETHE",
+                                  escapa(e_.redes[0]),
+                                  escapa(e_.redes[1]),
+                                  escapa(e_.redes[2]),
+                                  escapa(e_.redes[3]),
+                                  "VIVO",
+                                  "4G",
+                                  "89551012345678901234",
+                                  "5585999990000",
+                                  "",
+                                  "",
+                                  "00000000000000",
+                                  "00000000000000",
+                                  e_.mac,
+                                  e_.macWifi,
+                                  e_.imei,
+                                  "-3.731862,-38.526670",
+                                  agora,
+                                  "5",
+                                  "-3.7320,-38.5270",
+                                  agora,
+                                  "500",
+                                  "7",
+                                  "18",
+                                  "0",
+                                  "0"};
     for (const auto &v : x)
         r += "|" + v;
     return r + "|";
 }
 
-std::string Dispositivo::numeroSessao(const std::string &, int n)
-{
+std::string Dispositivo::numeroSessao(const std::string &, int n) {
     std::string r;
     if (n != std::stoi(sessao_) && respostaAnterior && respostaAnterior(n, r))
         return r;
     return padrao("11003", "Sessão não existe");
 }
 
-std::string Dispositivo::configuraRede(bool mfe, const std::string &, const std::string &dados)
-{
+std::string Dispositivo::configuraRede(bool mfe, const std::string &, const std::string &dados) {
     std::vector<std::string> slots;
     if (mfe) {
         size_t p = 0;
@@ -781,7 +819,8 @@ std::string Dispositivo::configuraRede(bool mfe, const std::string &, const std:
         if (p <= dados.size() && dados.find('|', p) != std::string::npos)
             return padrao("12002", "Dados fora do padrão a ser informado: mais de quatro configurações");
         if (slots[0].empty())
-            return padrao("12002", "Dados fora do padrão a ser informado: a primeira configuração está vazia");
+            return padrao("12002",
+                          "Dados fora do padrão a ser informado: a primeira configuração está vazia");
     } else {
         slots.push_back(dados);
     }
@@ -795,18 +834,19 @@ std::string Dispositivo::configuraRede(bool mfe, const std::string &, const std:
         if (!doc.valido())
             return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": " + r.motivo);
         if (xmlutil::nomeDe(doc.raiz()) != "config")
-            return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": o elemento raiz deve ser config");
+            return padrao("12002", "Dados fora do padrão a ser informado: " + qual +
+                                       ": o elemento raiz deve ser config");
         try {
             std::string inter = doc.textoPorCaminho({"config", "tipoInter"});
             std::string lan = doc.textoPorCaminho({"config", "tipoLan"});
             static const char *inters[] = {"ETHE", "WIFI", "GPR1", "GPR2"};
             static const char *lans[] = {"DHCP", "PPPOE", "IPFIX"};
             if (std::find(std::begin(inters), std::end(inters), inter) == std::end(inters))
-                return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": tipoInter \"" + inter +
-                                           "\" inválido");
+                return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": tipoInter \"" +
+                                           inter + "\" inválido");
             if (std::find(std::begin(lans), std::end(lans), lan) == std::end(lans))
-                return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": tipoLan \"" + lan +
-                                           "\" inválido");
+                return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": tipoLan \"" +
+                                           lan + "\" inválido");
             if (lan == "IPFIX" && doc.textoPorCaminho({"config", "lanIP"}).empty())
                 return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": IPFIX sem lanIP");
             if (i == 0)
@@ -823,8 +863,7 @@ std::string Dispositivo::configuraRede(bool mfe, const std::string &, const std:
     return padrao("12000", "Rede Configurada com Sucesso");
 }
 
-std::string Dispositivo::bloqueia(const std::string &)
-{
+std::string Dispositivo::bloqueia(const std::string &) {
     if (e_.bloqueado)
         return padrao("16002", "Equipamento SAT já está bloqueado");
     e_.bloqueado = true;
@@ -832,8 +871,7 @@ std::string Dispositivo::bloqueia(const std::string &)
     return padrao("16000", "Equipamento SAT bloqueado com sucesso.");
 }
 
-std::string Dispositivo::desbloqueia(const std::string &)
-{
+std::string Dispositivo::desbloqueia(const std::string &) {
     if (!e_.bloqueado)
         return padrao("17099", "Erro desconhecido: o equipamento não está bloqueado");
     e_.bloqueado = false;
@@ -841,8 +879,7 @@ std::string Dispositivo::desbloqueia(const std::string &)
     return padrao("17000", "Equipamento SAT desbloqueado com sucesso.");
 }
 
-std::string Dispositivo::atualiza(const std::string &)
-{
+std::string Dispositivo::atualiza(const std::string &) {
     int a = 1, b = 0, c = 0;
     std::sscanf(e_.versaoSB.c_str(), "%d.%d.%d", &a, &b, &c);
     if (++c > 99) {
@@ -856,8 +893,7 @@ std::string Dispositivo::atualiza(const std::string &)
     return padrao("14000", "Software Atualizado com Sucesso");
 }
 
-std::string Dispositivo::extraiLogs(const std::string &)
-{
+std::string Dispositivo::extraiLogs(const std::string &) {
     registra("SAT", "info", "extração do log");
     std::string t;
     for (const auto &l : e_.log)
@@ -866,8 +902,7 @@ std::string Dispositivo::extraiLogs(const std::string &)
 }
 
 std::string Dispositivo::trocaCodigo(const std::string &cod, int opcao, const std::string &novo,
-                                     const std::string &conf)
-{
+                                     const std::string &conf) {
     if (opcao != 1 && opcao != 2)
         return padrao("18099", "Erro desconhecido: opcao deve ser 1 ou 2");
     if (opcao == 2 && cod != cfg_.codigoEmergencia)
@@ -877,8 +912,9 @@ std::string Dispositivo::trocaCodigo(const std::string &cod, int opcao, const st
     if (novo.size() < 8 || novo.size() > 32)
         return padrao("18099", "Erro desconhecido: o novo código deve ter de 8 a 32 caracteres");
     e_.codigoAtivacao = novo;
-    registra("SAT", "info", opcao == 2 ? "código de ativação trocado com o código de emergência"
-                                       : "código de ativação trocado");
+    registra("SAT", "info",
+             opcao == 2 ? "código de ativação trocado com o código de emergência"
+                        : "código de ativação trocado");
     return padrao("18000", "Código de ativação alterado com sucesso.");
 }
 

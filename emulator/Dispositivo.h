@@ -13,7 +13,7 @@
 namespace emulador {
 
 struct Venda {
-    std::string chave;  // 44 digits
+    std::string chave;      // 44 digits
     long long instante = 0; // epoch seconds of the emission
     std::string dEmi, hEmi, cnpjSw, signAC, numeroCaixa, cpfCnpjDest, vCFe;
     bool cancelada = false;
@@ -76,7 +76,8 @@ private:
     std::string desbloqueia(const std::string &cod);
     std::string atualiza(const std::string &cod);
     std::string extraiLogs(const std::string &cod);
-    std::string trocaCodigo(const std::string &cod, int opcao, const std::string &novo, const std::string &conf);
+    std::string trocaCodigo(const std::string &cod, int opcao, const std::string &novo,
+                            const std::string &conf);
 
     // "ns|code|message|cod|msgSefaz" and the sale variant with CCCC.
     std::string padrao(const std::string &codigo, const std::string &msg) const;

@@ -21,7 +21,9 @@ using namespace std::chrono;
 namespace {
 
 std::atomic<bool> g_parar{false};
-void aoSinal(int) { g_parar = true; }
+void aoSinal(int) {
+    g_parar = true;
+}
 
 struct Opcoes {
     fs::path pasta;
@@ -30,22 +32,20 @@ struct Opcoes {
     bool semResposta = false;
 };
 
-fs::path pastaPadrao()
-{
+fs::path pastaPadrao() {
     const char *wine = std::getenv("WINEPREFIX");
-    fs::path base = wine && *wine ? fs::path(wine) : fs::path(std::getenv("HOME") ? std::getenv("HOME") : ".") / ".wine";
+    fs::path base =
+        wine && *wine ? fs::path(wine) : fs::path(std::getenv("HOME") ? std::getenv("HOME") : ".") / ".wine";
     return base / "drive_c" / "Integrador";
 }
 
-fs::path pastaDoPrograma()
-{
+fs::path pastaDoPrograma() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : p.parent_path();
 }
 
-std::string agora()
-{
+std::string agora() {
     auto t = system_clock::to_time_t(system_clock::now());
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -59,8 +59,7 @@ struct Requisicao {
     std::map<std::string, std::string> parametros;
 };
 
-Requisicao le(const xmlutil::Documento &d)
-{
+Requisicao le(const xmlutil::Documento &d) {
     Requisicao r;
     xmlNode *raiz = d.raiz();
     if (xmlutil::nomeDe(raiz) != "Integrador")
@@ -85,8 +84,7 @@ Requisicao le(const xmlutil::Documento &d)
     return r;
 }
 
-int inteiro(const Requisicao &r, const std::string &nome)
-{
+int inteiro(const Requisicao &r, const std::string &nome) {
     auto it = r.parametros.find(nome);
     if (it == r.parametros.end())
         throw xmlutil::ErroXml("falta o parâmetro " + nome);
@@ -101,15 +99,13 @@ int inteiro(const Requisicao &r, const std::string &nome)
     }
 }
 
-std::string texto(const Requisicao &r, const std::string &nome)
-{
+std::string texto(const Requisicao &r, const std::string &nome) {
     auto it = r.parametros.find(nome);
     return it == r.parametros.end() ? std::string() : it->second;
 }
 
 // Answers one request through the device: the reply string.
-std::string responde(emulador::Armazem &a, const emulador::Ajustes &aj, const Requisicao &r)
-{
+std::string responde(emulador::Armazem &a, const emulador::Ajustes &aj, const Requisicao &r) {
     struct Forma {
         const char *op;
         std::vector<const char *> textos, inteiros;
@@ -118,20 +114,25 @@ std::string responde(emulador::Armazem &a, const emulador::Ajustes &aj, const Re
         {"ConsultarMFe", {"ConsultarSAT", {}, {}}},
         {"ConsultarSAT", {"ConsultarSAT", {}, {}}},
         {"AtivarSAT", {"AtivarSAT", {"codigoDeAtivacao", "CNPJ"}, {"subComando", "cUF"}}},
-        {"AssociarAssinatura", {"AssociarAssinatura", {"codigoDeAtivacao", "cnpjValue", "assinaturaCNPJs"}, {}}},
+        {"AssociarAssinatura",
+         {"AssociarAssinatura", {"codigoDeAtivacao", "cnpjValue", "assinaturaCNPJs"}, {}}},
         {"TesteFimAFim", {"TesteFimAFim", {"codigoDeAtivacao", "dadosVenda"}, {}}},
         {"EnviarDadosVenda", {"EnviarDadosVenda", {"codigoDeAtivacao", "dadosVenda"}, {}}},
-        {"CancelarUltimaVenda", {"CancelarUltimaVenda", {"codigoDeAtivacao", "chave", "dadosCancelamento"}, {}}},
+        {"CancelarUltimaVenda",
+         {"CancelarUltimaVenda", {"codigoDeAtivacao", "chave", "dadosCancelamento"}, {}}},
         {"ConsultarStatusOperacional", {"ConsultarStatusOperacional", {"codigoDeAtivacao"}, {}}},
         {"ConsultarStatusOperacionalMFE", {"ConsultarStatusOperacionalMFE", {"codigoDeAtivacao"}, {}}},
         {"ConsultarNumeroSessao", {"ConsultarNumeroSessao", {"codigoDeAtivacao"}, {"cNumeroDeSessao"}}},
-        {"ConfigurarInterfaceDeRede", {"ConfigurarInterfaceDeRede", {"codigoDeAtivacao", "dadosConfiguracao"}, {}}},
-        {"ConfigurarInterfaceDeRedeMFE", {"ConfigurarInterfaceDeRedeMFE", {"codigoDeAtivacao", "dadosConfiguracao"}, {}}},
+        {"ConfigurarInterfaceDeRede",
+         {"ConfigurarInterfaceDeRede", {"codigoDeAtivacao", "dadosConfiguracao"}, {}}},
+        {"ConfigurarInterfaceDeRedeMFE",
+         {"ConfigurarInterfaceDeRedeMFE", {"codigoDeAtivacao", "dadosConfiguracao"}, {}}},
         {"BloquearSAT", {"BloquearSAT", {"codigoDeAtivacao"}, {}}},
         {"DesbloquearSAT", {"DesbloquearSAT", {"codigoDeAtivacao"}, {}}},
         {"AtualizarSoftwareSAT", {"AtualizarSoftwareSAT", {"codigoDeAtivacao"}, {}}},
         {"ExtrairLogs", {"ExtrairLogs", {"codigoDeAtivacao"}, {}}},
-        {"TrocarCodigoDeAtivacao", {"TrocarCodigoDeAtivacao", {"codigoDeAtivacao", "novoCodigo", "confNovoCodigo"}, {"opcao"}}},
+        {"TrocarCodigoDeAtivacao",
+         {"TrocarCodigoDeAtivacao", {"codigoDeAtivacao", "novoCodigo", "confNovoCodigo"}, {"opcao"}}},
     };
     auto f = formas.find(r.metodo);
     if (f == formas.end())
@@ -146,8 +147,7 @@ std::string responde(emulador::Armazem &a, const emulador::Ajustes &aj, const Re
     return emulador::aplicaFalhas(aj, f->second.op, sessao, a.chama(aj.cfg, f->second.op, sessao, t, n));
 }
 
-void gravaResposta(const fs::path &saida, const std::string &nome, const std::string &conteudo)
-{
+void gravaResposta(const fs::path &saida, const std::string &nome, const std::string &conteudo) {
     // A temporary name that does not end in ".xml", then a rename: a reader never sees half a file.
     fs::path tmp = saida / (nome + ".parcial");
     {
@@ -158,18 +158,20 @@ void gravaResposta(const fs::path &saida, const std::string &nome, const std::st
 }
 
 std::string documento(const std::string &id, const std::string &metodo, const std::string *retorno,
-                      const std::string *erro)
-{
-    std::string d = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n  <Identificador>\r\n    <Valor>" +
-                    xmlutil::escapaTexto(id) + "</Valor>\r\n  </Identificador>\r\n  <IntegradorResposta>\r\n    <Codigo>" +
-                    (erro ? "EE" : "AP") + "</Codigo>\r\n    <Valor>" +
-                    (erro ? "Erro no processamento" : "Arquivo processado") +
-                    "</Valor>\r\n  </IntegradorResposta>\r\n  <Componente Nome=\"MF-e\">\r\n    <Metodo Nome=\"" +
-                    xmlutil::escapaTexto(metodo) + "\"/>\r\n  </Componente>\r\n";
+                      const std::string *erro) {
+    std::string d =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n  <Identificador>\r\n    <Valor>" +
+        xmlutil::escapaTexto(id) +
+        "</Valor>\r\n  </Identificador>\r\n  <IntegradorResposta>\r\n    <Codigo>" + (erro ? "EE" : "AP") +
+        "</Codigo>\r\n    <Valor>" + (erro ? "Erro no processamento" : "Arquivo processado") +
+        "</Valor>\r\n  </IntegradorResposta>\r\n  <Componente Nome=\"MF-e\">\r\n    <Metodo Nome=\"" +
+        xmlutil::escapaTexto(metodo) + "\"/>\r\n  </Componente>\r\n";
     if (retorno)
-        d += "  <Resposta>\r\n    <retorno>" + xmlutil::escapaTexto(*retorno) + "</retorno>\r\n  </Resposta>\r\n";
+        d += "  <Resposta>\r\n    <retorno>" + xmlutil::escapaTexto(*retorno) +
+             "</retorno>\r\n  </Resposta>\r\n";
     if (erro)
-        d += "  <Erro>\r\n    <Codigo>EE</Codigo>\r\n    <Valor>" + xmlutil::escapaTexto(*erro) + "</Valor>\r\n  </Erro>\r\n";
+        d += "  <Erro>\r\n    <Codigo>EE</Codigo>\r\n    <Valor>" + xmlutil::escapaTexto(*erro) +
+             "</Valor>\r\n  </Erro>\r\n";
     return d + "</Integrador>\r\n";
 }
 
@@ -179,16 +181,15 @@ struct Visto {
     steady_clock::time_point desde;
 };
 
-int uso()
-{
-    std::cerr << "uso: integrador-emulador [--pasta DIR] [--dispositivo DIR] [--atraso-ms N] [--sem-resposta]\n";
+int uso() {
+    std::cerr
+        << "uso: integrador-emulador [--pasta DIR] [--dispositivo DIR] [--atraso-ms N] [--sem-resposta]\n";
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     Opcoes o;
     o.pasta = pastaPadrao();
     const char *dev = std::getenv("MFE_EMULADOR_DIR");
@@ -214,8 +215,8 @@ int main(int argc, char **argv)
     fs::create_directories(entrada, ec);
     fs::create_directories(saida, ec);
     if (ec) {
-        std::cerr << "integrador-emulador: não foi possível criar " << entrada << " e " << saida << ": " << ec.message()
-                  << "\n";
+        std::cerr << "integrador-emulador: não foi possível criar " << entrada << " e " << saida << ": "
+                  << ec.message() << "\n";
         return 1;
     }
     emulador::Armazem armazem(o.dispositivo.string());
@@ -266,19 +267,22 @@ int main(int argc, char **argv)
                 erro = std::string("Requisição ilegível (") + arq.filename().string() + "): " + e.what();
             }
             fs::remove(arq, ec);
-            std::cout << agora() << " " << arq.filename().string() << " " << (req.metodo.empty() ? "?" : req.metodo)
-                      << " -> " << (erro.empty() ? retorno.substr(0, retorno.find('|', 7)) : "erro: " + erro)
+            std::cout << agora() << " " << arq.filename().string() << " "
+                      << (req.metodo.empty() ? "?" : req.metodo) << " -> "
+                      << (erro.empty() ? retorno.substr(0, retorno.find('|', 7)) : "erro: " + erro)
                       << std::endl;
             if (o.semResposta)
                 continue;
             if (o.atrasoMs > 0)
                 std::this_thread::sleep_for(milliseconds(o.atrasoMs));
             const std::string id = req.identificador.empty() ? "0" : req.identificador;
-            const std::string nome = (req.metodo.empty() ? std::string("Erro") : req.metodo) + "-" + id + "-" +
-                                     std::to_string(system_clock::now().time_since_epoch().count()) + ".xml";
+            const std::string nome = (req.metodo.empty() ? std::string("Erro") : req.metodo) + "-" + id +
+                                     "-" + std::to_string(system_clock::now().time_since_epoch().count()) +
+                                     ".xml";
             try {
                 gravaResposta(saida, nome,
-                              documento(id, req.metodo, erro.empty() ? &retorno : nullptr, erro.empty() ? nullptr : &erro));
+                              documento(id, req.metodo, erro.empty() ? &retorno : nullptr,
+                                        erro.empty() ? nullptr : &erro));
             } catch (const std::exception &e) {
                 std::cerr << "integrador-emulador: falha ao gravar a resposta: " << e.what() << std::endl;
             }

@@ -22,8 +22,7 @@ namespace {
 std::mutex g_mutex;
 thread_local std::string t_resposta;
 
-std::string pastaDaBiblioteca()
-{
+std::string pastaDaBiblioteca() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&pastaDaBiblioteca), &info) && info.dli_fname) {
         std::string p = info.dli_fname;
@@ -33,14 +32,12 @@ std::string pastaDaBiblioteca()
     return ".";
 }
 
-std::string pastaEstado()
-{
+std::string pastaEstado() {
     const char *env = std::getenv("MFE_EMULADOR_DIR");
     return env && *env ? env : pastaDaBiblioteca();
 }
 
-emulador::Armazem &armazem()
-{
+emulador::Armazem &armazem() {
     static std::unique_ptr<emulador::Armazem> a;
     static std::string pasta;
     const std::string atual = pastaEstado();
@@ -51,8 +48,7 @@ emulador::Armazem &armazem()
     return *a;
 }
 
-std::string arquivoAjustes()
-{
+std::string arquivoAjustes() {
     struct stat st {};
     std::string p = pastaEstado() + "/mfe-emulador.ini";
     if (::stat(p.c_str(), &st) == 0)
@@ -60,10 +56,11 @@ std::string arquivoAjustes()
     return pastaDaBiblioteca() + "/mfe-emulador.ini";
 }
 
-std::string s(const char *p) { return p ? std::string(p) : std::string(); }
+std::string s(const char *p) {
+    return p ? std::string(p) : std::string();
+}
 
-char *chama(const char *op, int sessao, std::vector<std::string> textos, std::vector<int> inteiros)
-{
+char *chama(const char *op, int sessao, std::vector<std::string> textos, std::vector<int> inteiros) {
     std::string r;
     emulador::Ajustes aj;
     {
@@ -84,70 +81,59 @@ char *chama(const char *op, int sessao, std::vector<std::string> textos, std::ve
 
 } // namespace
 
-MFE_API ConsultarSAT(int numeroSessao) { return chama("ConsultarSAT", numeroSessao, {}, {}); }
-MFE_API AtivarSAT(int numeroSessao, int subComando, char *codigoDeAtivacao, char *CNPJ, int cUF)
-{
+MFE_API ConsultarSAT(int numeroSessao) {
+    return chama("ConsultarSAT", numeroSessao, {}, {});
+}
+MFE_API AtivarSAT(int numeroSessao, int subComando, char *codigoDeAtivacao, char *CNPJ, int cUF) {
     return chama("AtivarSAT", numeroSessao, {s(codigoDeAtivacao), s(CNPJ)}, {subComando, cUF});
 }
-MFE_API ComunicarCertificadoICPBRASIL(int numeroSessao, char *codigoDeAtivacao, char *certificado)
-{
+MFE_API ComunicarCertificadoICPBRASIL(int numeroSessao, char *codigoDeAtivacao, char *certificado) {
     return chama("ComunicarCertificadoICPBRASIL", numeroSessao, {s(codigoDeAtivacao), s(certificado)}, {});
 }
-MFE_API AssociarAssinatura(int numeroSessao, char *codigoDeAtivacao, char *CNPJvalue, char *assinaturaCNPJs)
-{
-    return chama("AssociarAssinatura", numeroSessao, {s(codigoDeAtivacao), s(CNPJvalue), s(assinaturaCNPJs)}, {});
+MFE_API AssociarAssinatura(int numeroSessao, char *codigoDeAtivacao, char *CNPJvalue, char *assinaturaCNPJs) {
+    return chama("AssociarAssinatura", numeroSessao, {s(codigoDeAtivacao), s(CNPJvalue), s(assinaturaCNPJs)},
+                 {});
 }
-MFE_API TesteFimAFim(int numeroSessao, char *codigoDeAtivacao, char *dadosVenda)
-{
+MFE_API TesteFimAFim(int numeroSessao, char *codigoDeAtivacao, char *dadosVenda) {
     return chama("TesteFimAFim", numeroSessao, {s(codigoDeAtivacao), s(dadosVenda)}, {});
 }
-MFE_API EnviarDadosVenda(int numeroSessao, char *codigoDeAtivacao, char *dadosVenda)
-{
+MFE_API EnviarDadosVenda(int numeroSessao, char *codigoDeAtivacao, char *dadosVenda) {
     return chama("EnviarDadosVenda", numeroSessao, {s(codigoDeAtivacao), s(dadosVenda)}, {});
 }
-MFE_API CancelarUltimaVenda(int numeroSessao, char *codigoDeAtivacao, char *chave, char *dadosCancelamento)
-{
-    return chama("CancelarUltimaVenda", numeroSessao, {s(codigoDeAtivacao), s(chave), s(dadosCancelamento)}, {});
+MFE_API CancelarUltimaVenda(int numeroSessao, char *codigoDeAtivacao, char *chave, char *dadosCancelamento) {
+    return chama("CancelarUltimaVenda", numeroSessao, {s(codigoDeAtivacao), s(chave), s(dadosCancelamento)},
+                 {});
 }
-MFE_API ConsultarStatusOperacional(int numeroSessao, char *codigoDeAtivacao)
-{
+MFE_API ConsultarStatusOperacional(int numeroSessao, char *codigoDeAtivacao) {
     return chama("ConsultarStatusOperacional", numeroSessao, {s(codigoDeAtivacao)}, {});
 }
-MFE_API ConsultarStatusOperacionalMFE(int numeroSessao, char *codigoDeAtivacao)
-{
+MFE_API ConsultarStatusOperacionalMFE(int numeroSessao, char *codigoDeAtivacao) {
     return chama("ConsultarStatusOperacionalMFE", numeroSessao, {s(codigoDeAtivacao)}, {});
 }
-MFE_API ConsultarNumeroSessao(int numeroSessao, char *codigoDeAtivacao, int cNumeroDeSessao)
-{
+MFE_API ConsultarNumeroSessao(int numeroSessao, char *codigoDeAtivacao, int cNumeroDeSessao) {
     return chama("ConsultarNumeroSessao", numeroSessao, {s(codigoDeAtivacao)}, {cNumeroDeSessao});
 }
-MFE_API ConfigurarInterfaceDeRede(int numeroSessao, char *codigoDeAtivacao, char *dadosConfiguracao)
-{
+MFE_API ConfigurarInterfaceDeRede(int numeroSessao, char *codigoDeAtivacao, char *dadosConfiguracao) {
     return chama("ConfigurarInterfaceDeRede", numeroSessao, {s(codigoDeAtivacao), s(dadosConfiguracao)}, {});
 }
-MFE_API ConfigurarInterfaceDeRedeMFE(int numeroSessao, char *codigoDeAtivacao, char *dadosConfiguracao)
-{
-    return chama("ConfigurarInterfaceDeRedeMFE", numeroSessao, {s(codigoDeAtivacao), s(dadosConfiguracao)}, {});
+MFE_API ConfigurarInterfaceDeRedeMFE(int numeroSessao, char *codigoDeAtivacao, char *dadosConfiguracao) {
+    return chama("ConfigurarInterfaceDeRedeMFE", numeroSessao, {s(codigoDeAtivacao), s(dadosConfiguracao)},
+                 {});
 }
-MFE_API BloquearSAT(int numeroSessao, char *codigoDeAtivacao)
-{
+MFE_API BloquearSAT(int numeroSessao, char *codigoDeAtivacao) {
     return chama("BloquearSAT", numeroSessao, {s(codigoDeAtivacao)}, {});
 }
-MFE_API DesbloquearSAT(int numeroSessao, char *codigoDeAtivacao)
-{
+MFE_API DesbloquearSAT(int numeroSessao, char *codigoDeAtivacao) {
     return chama("DesbloquearSAT", numeroSessao, {s(codigoDeAtivacao)}, {});
 }
-MFE_API AtualizarSoftwareSAT(int numeroSessao, char *codigoDeAtivacao)
-{
+MFE_API AtualizarSoftwareSAT(int numeroSessao, char *codigoDeAtivacao) {
     return chama("AtualizarSoftwareSAT", numeroSessao, {s(codigoDeAtivacao)}, {});
 }
-MFE_API ExtrairLogs(int numeroSessao, char *codigoDeAtivacao)
-{
+MFE_API ExtrairLogs(int numeroSessao, char *codigoDeAtivacao) {
     return chama("ExtrairLogs", numeroSessao, {s(codigoDeAtivacao)}, {});
 }
 MFE_API TrocarCodigoDeAtivacao(int numeroSessao, char *codigoDeAtivacao, int opcao, char *novoCodigo,
-                               char *confNovoCodigo)
-{
-    return chama("TrocarCodigoDeAtivacao", numeroSessao, {s(codigoDeAtivacao), s(novoCodigo), s(confNovoCodigo)},
-                 {opcao});
+                               char *confNovoCodigo) {
+    return chama("TrocarCodigoDeAtivacao", numeroSessao,
+                 {s(codigoDeAtivacao), s(novoCodigo), s(confNovoCodigo)}, {opcao});
 }

@@ -28,15 +28,15 @@ struct Parametro {
 
 struct Operacao {
     int pagina;
-    const char *nome;          // export name of the driver entry
-    const char *metodo;        // Integrador method
-    const char *prefixo;       // request file name prefix
-    const char *funcaoIntegrador; // Int... function name
-    int esperaMin, esperaSeg;  // TemposEspera
-    const char *codigoOcupado; // busy code
-    const char *codigoSucesso; // success code tested by the page ("" when none)
-    bool comNrDocumento;       // the request carries the fixed nrDocumento block
-    bool ocupadoComCCCC;       // the busy message starts with "0000|"
+    const char *nome;                  // export name of the driver entry
+    const char *metodo;                // Integrador method
+    const char *prefixo;               // request file name prefix
+    const char *funcaoIntegrador;      // Int... function name
+    int esperaMin, esperaSeg;          // TemposEspera
+    const char *codigoOcupado;         // busy code
+    const char *codigoSucesso;         // success code tested by the page ("" when none)
+    bool comNrDocumento;               // the request carries the fixed nrDocumento block
+    bool ocupadoComCCCC;               // the busy message starts with "0000|"
     std::vector<Parametro> parametros; // after numeroSessao
     // Page frame
     const char *nomeCurto;     // PC<nomeCurto>, TS<nomeCurto>_N

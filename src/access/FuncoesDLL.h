@@ -45,7 +45,8 @@ public:
 
     // Calls the operation's entry with the session number and the other arguments in parameter order and
     // returns a copy of the reply. Raises ErroEntradaAusente, naming the function, when the entry is empty.
-    QByteArray chama(const Catalogo::Operacao &op, int numeroSessao, const std::vector<Argumento> &args) const;
+    QByteArray chama(const Catalogo::Operacao &op, int numeroSessao,
+                     const std::vector<Argumento> &args) const;
 
 private:
     std::array<QFunctionPointer, Total> entradas_{};

@@ -13,32 +13,30 @@
 namespace Plataforma {
 
 namespace {
-QString &executavelDefinido()
-{
+QString &executavelDefinido() {
     static QString s;
     return s;
 }
 } // namespace
 
-void defineExecutavel(const QString &caminho) { executavelDefinido() = caminho; }
+void defineExecutavel(const QString &caminho) {
+    executavelDefinido() = caminho;
+}
 
-QString caminhoExecutavel()
-{
+QString caminhoExecutavel() {
     if (!executavelDefinido().isEmpty())
         return executavelDefinido();
     return QCoreApplication::applicationFilePath();
 }
 
-QString pastaPrograma()
-{
+QString pastaPrograma() {
     QString p = QFileInfo(caminhoExecutavel()).absolutePath();
     if (!p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     return p;
 }
 
-QString nomeDriver()
-{
+QString nomeDriver() {
 #ifdef Q_OS_WIN
     return QStringLiteral("mfe.dll");
 #else
@@ -46,14 +44,14 @@ QString nomeDriver()
 #endif
 }
 
-void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados)
-{
+void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {
     dados = {};
     QFileInfo fi(FileName);
     if (!fi.exists() || !fi.isReadable())
-        throw ErroPlataforma(QStringLiteral("Não foi possível ler o registro de versão de \"%1\": arquivo inacessível.")
-                                 .arg(QDir::toNativeSeparators(FileName))
-                                 .toStdString());
+        throw ErroPlataforma(
+            QStringLiteral("Não foi possível ler o registro de versão de \"%1\": arquivo inacessível.")
+                .arg(QDir::toNativeSeparators(FileName))
+                .toStdString());
     if (fi.absoluteFilePath() == QFileInfo(caminhoExecutavel()).absoluteFilePath()) {
         dados.FileVersion = QStringLiteral(QV_VERSAO);
         dados.ProductVersion = dados.FileVersion;
@@ -66,8 +64,7 @@ void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados)
         dados.FileVersion = m.captured(1);
 }
 
-QString pastaIntegrador(const QString &arquivoIni)
-{
+QString pastaIntegrador(const QString &arquivoIni) {
     if (!arquivoIni.isEmpty() && QFileInfo::exists(arquivoIni)) {
         QSettings ini(arquivoIni, QSettings::IniFormat);
         QString p = ini.value(QStringLiteral("INTEGRADOR/PASTA")).toString().trimmed();

@@ -4,8 +4,7 @@
 
 namespace Texto {
 
-QByteArray paraBytes(const QString &texto)
-{
+QByteArray paraBytes(const QString &texto) {
 #ifdef Q_OS_WIN
     return texto.toLocal8Bit();
 #else
@@ -13,8 +12,7 @@ QByteArray paraBytes(const QString &texto)
 #endif
 }
 
-QString paraExibicao(const QByteArray &bytes)
-{
+QString paraExibicao(const QByteArray &bytes) {
     QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     return d.decode(bytes);
 }

@@ -14,52 +14,50 @@ namespace {
 
 using Catalogo::FormaIntegrador;
 
-QByteArray espacos(int n) { return QByteArray(n, ' '); }
+QByteArray espacos(int n) {
+    return QByteArray(n, ' ');
+}
 
 // Values are written so that the request stays well-formed whatever they hold.
-QByteArray escapaTexto(const QByteArray &v)
-{
+QByteArray escapaTexto(const QByteArray &v) {
     return QByteArray::fromStdString(xmlutil::escapaTexto(std::string_view(v.constData(), size_t(v.size()))));
 }
 
-QByteArray cdata(const QByteArray &v)
-{
+QByteArray cdata(const QByteArray &v) {
     QByteArray corpo = v;
     corpo.replace("]]>", "]]]]><![CDATA[>");
     return "<![CDATA[" + corpo + "]]>";
 }
 
-bool estiloStatus(const Catalogo::Operacao &op) { return op.pagina == 5 || op.pagina == 15; }
+bool estiloStatus(const Catalogo::Operacao &op) {
+    return op.pagina == 5 || op.pagina == 15;
+}
 
 } // namespace
 
-Estado &estado()
-{
+Estado &estado() {
     static Estado e;
     return e;
 }
 
-QByteArray falhaDiretorios()
-{
+QByteArray falhaDiretorios() {
     return QByteArrayLiteral("Diret\xC3\xB3rios do Integrador n\xC3\xA3o est\xC3\xA3o presentes.\n\r"
                              "Verifique se o Integrador est\xC3\xA1 devidamente instalado.");
 }
 
-QString nomeArquivoRequisicao(const Catalogo::Operacao &op, const QString &identificador)
-{
+QString nomeArquivoRequisicao(const Catalogo::Operacao &op, const QString &identificador) {
     return QLatin1String(op.prefixo) + identificador + QStringLiteral(".xml");
 }
 
 QByteArray documentoRequisicao(const Catalogo::Operacao &op, const QString &identificador, int ns,
-                               const std::vector<Argumento> &args)
-{
+                               const std::vector<Argumento> &args) {
     const bool st = estiloStatus(op);
     QList<QByteArray> l;
     l << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
       << "<Integrador>" << espacos(2) + "<Identificador>"
-      << espacos(4) + "<Valor>" + escapaTexto(identificador.toUtf8()) + "</Valor>" << espacos(2) + "</Identificador>"
-      << espacos(2) + "<Componente Nome=\"MF-e\">" << espacos(4) + "<Metodo Nome=\"" + op.metodo + "\">"
-      << espacos(st ? 5 : 6) + "<Parametros>";
+      << espacos(4) + "<Valor>" + escapaTexto(identificador.toUtf8()) + "</Valor>"
+      << espacos(2) + "</Identificador>" << espacos(2) + "<Componente Nome=\"MF-e\">"
+      << espacos(4) + "<Metodo Nome=\"" + op.metodo + "\">" << espacos(st ? 5 : 6) + "<Parametros>";
     auto bloco = [&](const QByteArray &nome, const char *comentario, const QByteArray &valor, bool primeiro) {
         l << espacos(8) + "<Parametro>";
         l << espacos(st && !primeiro ? 9 : 10) + "<Nome>" + nome + "</Nome>";
@@ -96,8 +94,7 @@ QByteArray documentoRequisicao(const Catalogo::Operacao &op, const QString &iden
     return r;
 }
 
-QByteArray respostaOcupado(const Catalogo::Operacao &op, int ns)
-{
+QByteArray respostaOcupado(const Catalogo::Operacao &op, int ns) {
     QByteArray sessao = QByteArray::number(ns);
     if (ns >= 0)
         sessao = sessao.rightJustified(6, '0');
@@ -122,22 +119,19 @@ struct Lido {
 };
 
 // Parsed reply files, shared by all calls of the process: a file that has not changed is not read again.
-QHash<QString, Lido> &lidos()
-{
+QHash<QString, Lido> &lidos() {
     static QHash<QString, Lido> h;
     return h;
 }
 
-long long comoInteiro(const std::string &s)
-{
+long long comoInteiro(const std::string &s) {
     bool ok = false;
     long long v = QByteArray::fromStdString(s).trimmed().toLongLong(&ok, 10);
     return ok ? v : -1;
 }
 
 // Reads one reply file into 'l'. Returns false when it cannot be opened or parsed.
-bool le(const QString &caminho, Lido &l)
-{
+bool le(const QString &caminho, Lido &l) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {
         l.motivo = QStringLiteral("Não foi possível abrir o arquivo de retorno \"%1\": %2")
@@ -145,7 +139,8 @@ bool le(const QString &caminho, Lido &l)
         return false;
     }
     if (f.size() > static_cast<qint64>(xmlutil::TamanhoMaximo)) {
-        l.motivo = QStringLiteral("Arquivo de retorno \"%1\" grande demais.").arg(QDir::toNativeSeparators(caminho));
+        l.motivo =
+            QStringLiteral("Arquivo de retorno \"%1\" grande demais.").arg(QDir::toNativeSeparators(caminho));
         return false;
     }
     QByteArray dados = f.readAll();
@@ -177,12 +172,9 @@ bool le(const QString &caminho, Lido &l)
 } // namespace
 
 Coletor::Coletor(const QString &pastaOutput, int identificador, std::atomic<bool> *cancelar)
-    : pasta_(pastaOutput), identificador_(identificador), cancelar_(cancelar)
-{
-}
+    : pasta_(pastaOutput), identificador_(identificador), cancelar_(cancelar) {}
 
-int Coletor::AguardaRetornoIntegrador()
-{
+int Coletor::AguardaRetornoIntegrador() {
     Estado &e = estado();
     for (;;) {
         int r = passada(e);
@@ -192,8 +184,7 @@ int Coletor::AguardaRetornoIntegrador()
     }
 }
 
-int Coletor::passada(Estado &e)
-{
+int Coletor::passada(Estado &e) {
     if (QDateTime::currentDateTime() >= e.PrazoRetorno || (cancelar_ && cancelar_->load()))
         return 2;
     QDir dir(pasta_);
@@ -210,18 +201,21 @@ int Coletor::passada(Estado &e)
         const QDateTime agora = QDateTime::currentDateTime();
         const QDateTime alteracao = fi.lastModified();
         // A writer gets its pause: the file is read once it has been unchanged for PausaLeituraMs.
-        if (alteracao.isValid() && alteracao.msecsTo(agora) < PausaLeituraMs && alteracao <= agora.addSecs(60))
+        if (alteracao.isValid() && alteracao.msecsTo(agora) < PausaLeituraMs &&
+            alteracao <= agora.addSecs(60))
             continue;
         auto it = cache.find(caminho);
         if (it == cache.end() || it->tamanho != fi.size() || it->alteracao != alteracao ||
             (it->falhou && it->quandoFalhou.msecsTo(agora) >= PausaLeituraMs)) {
-            bool jaFalhou = it != cache.end() && it->falhou && it->tamanho == fi.size() && it->alteracao == alteracao;
+            bool jaFalhou =
+                it != cache.end() && it->falhou && it->tamanho == fi.size() && it->alteracao == alteracao;
             Lido l;
             l.tamanho = fi.size();
             l.alteracao = alteracao;
             if (!le(caminho, l)) {
                 QFileInfo depois(caminho);
-                bool mudou = !depois.exists() || depois.size() != l.tamanho || depois.lastModified() != alteracao;
+                bool mudou =
+                    !depois.exists() || depois.size() != l.tamanho || depois.lastModified() != alteracao;
                 if (!depois.exists()) {
                     cache.remove(caminho);
                     continue;
@@ -264,9 +258,8 @@ int Coletor::passada(Estado &e)
     return -1; // a pass that gave nothing: the next one starts after a short sleep
 }
 
-QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns, const std::vector<Argumento> &args,
-                     std::atomic<bool> *cancelar)
-{
+QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns,
+                     const std::vector<Argumento> &args, std::atomic<bool> *cancelar) {
     Estado &e = estado();
     const QString ident = e.IdentificadorIntegrador;
     QFile f(QDir(raiz).filePath(QStringLiteral("Input/") + nomeArquivoRequisicao(op, ident)));
@@ -281,7 +274,8 @@ QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns, 
     bool ok = false;
     int id = ident.toInt(&ok, 10);
     if (!ok)
-        throw ErroIntegrador(QStringLiteral("\"%1\" não é um número inteiro válido.").arg(ident).toStdString());
+        throw ErroIntegrador(
+            QStringLiteral("\"%1\" não é um número inteiro válido.").arg(ident).toStdString());
     Coletor c(QDir(raiz).filePath(QStringLiteral("Output")), id, cancelar);
     for (;;) {
         int r = c.AguardaRetornoIntegrador();
@@ -292,8 +286,7 @@ QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns, 
     }
 }
 
-QByteArray RemoveEscapes(const QByteArray &t)
-{
+QByteArray RemoveEscapes(const QByteArray &t) {
     QByteArray r;
     r.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -318,12 +311,13 @@ QByteArray RemoveEscapes(const QByteArray &t)
     return r;
 }
 
-QByteArray FormatXMLString(const QByteArray &xml)
-{
+QByteArray FormatXMLString(const QByteArray &xml) {
     try {
-        return QByteArray::fromStdString(xmlutil::reindenta(std::string_view(xml.constData(), size_t(xml.size()))));
+        return QByteArray::fromStdString(
+            xmlutil::reindenta(std::string_view(xml.constData(), size_t(xml.size()))));
     } catch (const xmlutil::ErroXml &e) {
-        throw ErroIntegrador(QStringLiteral("XML inválido: %1").arg(QString::fromStdString(e.what())).toStdString());
+        throw ErroIntegrador(
+            QStringLiteral("XML inválido: %1").arg(QString::fromStdString(e.what())).toStdString());
     }
 }
 

@@ -23,10 +23,10 @@ public:
 
 // Process-wide state of the Integrador client. Only one request is ever in flight.
 struct Estado {
-    QString IdentificadorIntegrador;     // drawn by Mostrar
-    QDateTime PrazoRetorno;              // deadline of the current wait
-    QByteArray RetornoIntegrador;        // reply string of the last candidate
-    QByteArray RespostaXmlIntegrador;    // XML text of the last reply that carried a reply of its own
+    QString IdentificadorIntegrador;  // drawn by Mostrar
+    QDateTime PrazoRetorno;           // deadline of the current wait
+    QByteArray RetornoIntegrador;     // reply string of the last candidate
+    QByteArray RespostaXmlIntegrador; // XML text of the last reply that carried a reply of its own
 };
 Estado &estado();
 

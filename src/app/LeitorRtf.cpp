@@ -1,11 +1,11 @@
 #include "LeitorRtf.h"
 
 #include <QColor>
-#include <cctype>
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cctype>
 #include <vector>
 
 namespace LeitorRtf {
@@ -17,8 +17,7 @@ const char16_t cp1252Alto[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026,
                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-QChar deByte1252(unsigned char b)
-{
+QChar deByte1252(unsigned char b) {
     if (b >= 0x80 && b < 0xA0)
         return QChar(cp1252Alto[b - 0x80]);
     return QChar(b);
@@ -37,8 +36,7 @@ class Leitor {
 public:
     Leitor(QTextDocument *doc, const QByteArray &d) : d_(d), cursor_(doc) {}
 
-    void le()
-    {
+    void le() {
         pilha_.push_back({});
         while (i_ < d_.size()) {
             char c = d_[i_];
@@ -78,13 +76,13 @@ public:
                 --pulos_;
                 continue;
             }
-            texto(QChar(static_cast<unsigned char>(c) < 0x80 ? c : deByte1252(static_cast<unsigned char>(c))));
+            texto(
+                QChar(static_cast<unsigned char>(c) < 0x80 ? c : deByte1252(static_cast<unsigned char>(c))));
         }
     }
 
 private:
-    void controle()
-    {
+    void controle() {
         ++i_; // backslash
         if (i_ >= d_.size())
             return;
@@ -148,14 +146,16 @@ private:
         palavraControle(palavra, temNum, static_cast<int>(num));
     }
 
-    int hex(int n)
-    {
+    int hex(int n) {
         int v = 0;
         for (int k = 0; k < n; ++k) {
             if (i_ >= d_.size())
                 return -1;
             char c = d_[i_];
-            int h = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int h = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (h < 0)
                 return -1;
             v = v * 16 + h;
@@ -164,15 +164,15 @@ private:
         return v;
     }
 
-    void palavraControle(const QByteArray &w, bool temNum, int n)
-    {
+    void palavraControle(const QByteArray &w, bool temNum, int n) {
         EstadoGrupo &g = pilha_.back();
-        static const char *destinos[] = {"fonttbl",  "stylesheet", "info",      "pict",       "header",   "footer",
-                                         "headerl",  "headerr",    "footerl",   "footerr",    "object",   "filetbl",
-                                         "listtable", "listoverridetable", "rsidtbl", "generator", "themedata",
-                                         "colorschememapping", "datastore", "latentstyles", "xmlnstbl", "mmathPr",
-                                         "pgdsctbl", "revtbl", "bkmkstart", "bkmkend", "field", "fldinst", "nonshppict",
-                                         "shppict", "footnote", "annotation", "comment", "title", "author"};
+        static const char *destinos[] = {
+            "fonttbl",   "stylesheet",        "info",     "pict",      "header",     "footer",
+            "headerl",   "headerr",           "footerl",  "footerr",   "object",     "filetbl",
+            "listtable", "listoverridetable", "rsidtbl",  "generator", "themedata",  "colorschememapping",
+            "datastore", "latentstyles",      "xmlnstbl", "mmathPr",   "pgdsctbl",   "revtbl",
+            "bkmkstart", "bkmkend",           "field",    "fldinst",   "nonshppict", "shppict",
+            "footnote",  "annotation",        "comment",  "title",     "author"};
         if (w == "colortbl") {
             g.tabelaCores = true;
             g.ignorar = true;
@@ -240,16 +240,14 @@ private:
             simbolo(QChar(0x201D));
     }
 
-    void fechaCor()
-    {
+    void fechaCor() {
         cores_.push_back(corDefinida_ ? QColor(r_, gr_, b_) : QColor());
         r_ = gr_ = b_ = 0;
         corDefinida_ = false;
     }
     void fechaTabelaCores() {}
 
-    void simbolo(QChar c)
-    {
+    void simbolo(QChar c) {
         if (pulos_ > 0) {
             --pulos_;
             return;
@@ -257,8 +255,7 @@ private:
         texto(c);
     }
 
-    void texto(QChar c)
-    {
+    void texto(QChar c) {
         const EstadoGrupo &g = pilha_.back();
         if (g.ignorar)
             return;
@@ -273,8 +270,7 @@ private:
         cursor_.insertText(QString(c), f);
     }
 
-    void paragrafo()
-    {
+    void paragrafo() {
         if (pilha_.back().ignorar)
             return;
         cursor_.insertBlock();
@@ -294,8 +290,7 @@ private:
 
 } // namespace
 
-QString deWindows1252(const QByteArray &dados)
-{
+QString deWindows1252(const QByteArray &dados) {
     QString r;
     r.reserve(dados.size());
     for (char c : dados)
@@ -303,8 +298,7 @@ QString deWindows1252(const QByteArray &dados)
     return r;
 }
 
-void carrega(QTextDocument *doc, const QByteArray &dados)
-{
+void carrega(QTextDocument *doc, const QByteArray &dados) {
     doc->clear();
     if (dados.startsWith("{\\rtf")) {
         Leitor l(doc, dados);

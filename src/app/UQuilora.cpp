@@ -29,8 +29,7 @@
 #include <QVBoxLayout>
 
 GrupoRadio::GrupoRadio(const QString &titulo, const QStringList &itens, int colunas, QWidget *pai)
-    : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this))
-{
+    : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this)) {
     auto *g = new QGridLayout(this);
     for (int i = 0; i < itens.size(); ++i) {
         auto *r = new QRadioButton(itens.at(i), this);
@@ -44,36 +43,42 @@ GrupoRadio::GrupoRadio(const QString &titulo, const QStringList &itens, int colu
     });
 }
 
-int GrupoRadio::itemIndex() const { return grupo_->checkedId(); }
-void GrupoRadio::setItemIndex(int i)
-{
+int GrupoRadio::itemIndex() const {
+    return grupo_->checkedId();
+}
+void GrupoRadio::setItemIndex(int i) {
     if (auto *b = grupo_->button(i))
         b->setChecked(true);
 }
-QAbstractButton *GrupoRadio::item(int i) const { return grupo_->button(i); }
+QAbstractButton *GrupoRadio::item(int i) const {
+    return grupo_->button(i);
+}
 
 // The window's images live in the app library's resources, which a static library must pull in by name.
-static void iniciaRecursos() { Q_INIT_RESOURCE(recursos); }
+static void iniciaRecursos() {
+    Q_INIT_RESOURCE(recursos);
+}
 
-TFQuilora::TFQuilora(QWidget *pai) : QMainWindow(pai)
-{
+TFQuilora::TFQuilora(QWidget *pai) : QMainWindow(pai) {
     iniciaRecursos();
     montaJanela();
     FormCreate();
 }
 
-TFQuilora::~TFQuilora() { CursorDefault(); }
+TFQuilora::~TFQuilora() {
+    CursorDefault();
+}
 
-void TFQuilora::montaJanela()
-{
+void TFQuilora::montaJanela() {
     setObjectName(QStringLiteral("FQuilora"));
     setWindowTitle(QStringLiteral("QuiloraVoda - ORVALEN "));
     setWindowIcon(QIcon(QStringLiteral(":/images/quilora.png")));
     // Tahoma where it exists; elsewhere a condensed sans-serif keeps the long button captions inside the
     // 164-pixel panel.
-    QFont fonte = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))                  ? QFont(QStringLiteral("Tahoma"))
-                  : QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed")) ? QFont(QStringLiteral("DejaVu Sans Condensed"))
-                                                                                      : QApplication::font();
+    QFont fonte = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QFont(QStringLiteral("Tahoma"))
+                  : QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))
+                      ? QFont(QStringLiteral("DejaVu Sans Condensed"))
+                      : QApplication::font();
     fonte.setPointSize(8);
     setFont(fonte);
     resize(768, 628);
@@ -96,14 +101,15 @@ void TFQuilora::montaJanela()
     auto *lp = new QVBoxLayout(panel);
     lp->setContentsMargins(2, 2, 2, 2);
     lp->setSpacing(2);
-    RadioAcesso_ = new GrupoRadio(QStringLiteral("Forma de acesso:"), {QStringLiteral("DLL"), QStringLiteral("Integrador")},
-                                  2, panel);
+    RadioAcesso_ = new GrupoRadio(QStringLiteral("Forma de acesso:"),
+                                  {QStringLiteral("DLL"), QStringLiteral("Integrador")}, 2, panel);
     RadioAcesso_->setObjectName(QStringLiteral("RadioAcesso"));
     RadioAcesso_->item(0)->setObjectName(QStringLiteral("RadioAcesso_0"));
     RadioAcesso_->item(1)->setObjectName(QStringLiteral("RadioAcesso_1"));
     RadioAcesso_->setEnabled(false);
     lp->addWidget(RadioAcesso_);
-    rgLayout_ = new GrupoRadio(QStringLiteral("Layout"), {QStringLiteral("0.06"), QStringLiteral("0.07")}, 2, panel);
+    rgLayout_ =
+        new GrupoRadio(QStringLiteral("Layout"), {QStringLiteral("0.06"), QStringLiteral("0.07")}, 2, panel);
     rgLayout_->setObjectName(QStringLiteral("rgLayout"));
     rgLayout_->item(0)->setObjectName(QStringLiteral("rgLayout_0"));
     rgLayout_->item(1)->setObjectName(QStringLiteral("rgLayout_1"));
@@ -173,15 +179,15 @@ void TFQuilora::montaJanela()
     connect(RadioAcesso_, &GrupoRadio::itemIndexChanged, this, &TFQuilora::RadioAcessoClick);
 }
 
-PaginaOperacao *TFQuilora::pagina(int indice) const
-{
+PaginaOperacao *TFQuilora::pagina(int indice) const {
     return indice >= 0 && indice < paginas_.size() ? paginas_[indice] : nullptr;
 }
 
-bool TFQuilora::acessoIntegrador() const { return RadioAcesso_->itemIndex() == 1; }
+bool TFQuilora::acessoIntegrador() const {
+    return RadioAcesso_->itemIndex() == 1;
+}
 
-void TFQuilora::FormCreate()
-{
+void TFQuilora::FormCreate() {
     // 1. Program version. A version record that cannot be read is reported; start-up goes on so the
     // console stays usable.
     try {
@@ -194,7 +200,8 @@ void TFQuilora::FormCreate()
     // 2, 3
     TituloInicial = windowTitle();
     const QFileInfo exe(Plataforma::caminhoExecutavel());
-    estado.ArquivoIni = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    estado.ArquivoIni =
+        exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
     NomeDLL.clear();
     RadioAcesso_->setEnabled(true);
     // 4, 5
@@ -211,8 +218,9 @@ void TFQuilora::FormCreate()
     } else {
         OcultaTS_Xml_Integrador();
         DesabBotoes();
-        MostraAviso(QStringLiteral("Atenção!!!\n\rPara correto funciomento selecione o modo de acesso\n\rao módulo MFE "
-                                   "a ser utilizado."),
+        MostraAviso(QStringLiteral(
+                        "Atenção!!!\n\rPara correto funciomento selecione o modo de acesso\n\rao módulo MFE "
+                        "a ser utilizado."),
                     windowTitle(), QStringLiteral("Ok"));
     }
     // 6, 7, 8, 9
@@ -227,8 +235,7 @@ void TFQuilora::FormCreate()
     pageControl_->setCurrentWidget(tabErro_);
 }
 
-void TFQuilora::carregaAjudas()
-{
+void TFQuilora::carregaAjudas() {
     const QString pasta = Plataforma::pastaPrograma() + QStringLiteral("HELP/");
     for (const auto &op : Catalogo::operacoes()) {
         PaginaOperacao *p = paginas_[op.pagina];
@@ -240,8 +247,7 @@ void TFQuilora::carregaAjudas()
     }
 }
 
-void TFQuilora::escreveModelos()
-{
+void TFQuilora::escreveModelos() {
     for (const auto &op : Catalogo::operacoes()) {
         QTextEdit *re = paginas_[op.pagina]->REIntegrador();
         re->clear();
@@ -258,19 +264,20 @@ void TFQuilora::escreveModelos()
     }
 }
 
-void TFQuilora::RadioAcessoClick()
-{
+void TFQuilora::RadioAcessoClick() {
     versaoDLL.clear();
     painelDLL_->clear();
     setWindowTitle(TituloInicial);
     const bool dll = RadioAcesso_->itemIndex() != 1;
     {
         QSettings ini(estado.ArquivoIni, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DEFAULT/ACESSO"), dll ? QStringLiteral("DLL") : QStringLiteral("INTEGRADOR"));
+        ini.setValue(QStringLiteral("DEFAULT/ACESSO"),
+                     dll ? QStringLiteral("DLL") : QStringLiteral("INTEGRADOR"));
         ini.sync();
         if (ini.status() != QSettings::NoError) {
-            Dialogos::atual().erro(this, QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
-                                             .arg(QDir::toNativeSeparators(estado.ArquivoIni)));
+            Dialogos::atual().erro(this,
+                                   QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
+                                       .arg(QDir::toNativeSeparators(estado.ArquivoIni)));
             NomeDLL.clear();
             return;
         }
@@ -285,11 +292,11 @@ void TFQuilora::RadioAcessoClick()
     }
 }
 
-bool TFQuilora::CarregaDLL(const QString &xDLL)
-{
+bool TFQuilora::CarregaDLL(const QString &xDLL) {
     const QString caminho = Plataforma::pastaPrograma() + xDLL;
     if (!QFileInfo::exists(caminho)) {
-        Dialogos::atual().mensagem(this, QStringLiteral("DLL: \"") + xDLL + QStringLiteral("\" Não encontrada"));
+        Dialogos::atual().mensagem(this,
+                                   QStringLiteral("DLL: \"") + xDLL + QStringLiteral("\" Não encontrada"));
         OcultaTS_Xml_Integrador();
         DesabBotoes();
         return false;
@@ -303,15 +310,16 @@ bool TFQuilora::CarregaDLL(const QString &xDLL)
     }
     QString erro;
     if (!estado.funcoes.carrega(caminho, &erro)) {
-        MostraAviso(QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver instalado são "
-                                   "compatíveis."),
-                    windowTitle(), QStringLiteral("Ok"));
+        MostraAviso(
+            QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver instalado são "
+                           "compatíveis."),
+            windowTitle(), QStringLiteral("Ok"));
         OcultaTS_Xml_Integrador();
         DesabBotoes();
         return false;
     }
-    setWindowTitle(windowTitle() + QStringLiteral("  --  Acesso pela DLL: ") + xDLL + QStringLiteral("  --  Versão: ") +
-                   v.FileVersion);
+    setWindowTitle(windowTitle() + QStringLiteral("  --  Acesso pela DLL: ") + xDLL +
+                   QStringLiteral("  --  Versão: ") + v.FileVersion);
     versaoDLL = QStringLiteral("Versão da DLL: ") + v.FileVersion;
     painelDLL_->setText(versaoDLL);
     OcultaTS_Xml_Integrador();
@@ -319,59 +327,53 @@ bool TFQuilora::CarregaDLL(const QString &xDLL)
     return true;
 }
 
-void TFQuilora::HabBotoes()
-{
+void TFQuilora::HabBotoes() {
     for (auto *b : botoes_)
         b->setEnabled(true);
 }
 
-void TFQuilora::DesabBotoes()
-{
+void TFQuilora::DesabBotoes() {
     for (auto *b : botoes_)
         b->setEnabled(false);
 }
 
-void TFQuilora::MostraTS_Xml_Integrador()
-{
+void TFQuilora::MostraTS_Xml_Integrador() {
     for (auto *p : paginas_)
         if (p)
             p->mostraAbaIntegrador(true);
     pageControl_->setCurrentWidget(tabErro_);
 }
 
-void TFQuilora::OcultaTS_Xml_Integrador()
-{
+void TFQuilora::OcultaTS_Xml_Integrador() {
     for (auto *p : paginas_)
         if (p)
             p->mostraAbaIntegrador(false);
     pageControl_->setCurrentWidget(tabErro_);
 }
 
-void TFQuilora::MostraAviso(const QString &mensagem, const QString &titulo, const QString &botao)
-{
+void TFQuilora::MostraAviso(const QString &mensagem, const QString &titulo, const QString &botao) {
     Dialogos::atual().aviso(this, titulo, mensagem, botao);
 }
 
-void TFQuilora::CursorWait()
-{
+void TFQuilora::CursorWait() {
     if (!cursorEspera_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorEspera_ = true;
     }
 }
 
-void TFQuilora::CursorDefault()
-{
+void TFQuilora::CursorDefault() {
     if (cursorEspera_) {
         QApplication::restoreOverrideCursor();
         cursorEspera_ = false;
     }
 }
 
-void TFQuilora::BtnSairClick() { close(); }
+void TFQuilora::BtnSairClick() {
+    close();
+}
 
-void TFQuilora::abrePagina(int indice)
-{
+void TFQuilora::abrePagina(int indice) {
     PaginaOperacao *p = pagina(indice);
     if (!p)
         return;

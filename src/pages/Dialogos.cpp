@@ -9,41 +9,37 @@ namespace {
 Dialogos *g_instalado = nullptr;
 }
 
-Dialogos &Dialogos::atual()
-{
+Dialogos &Dialogos::atual() {
     static Dialogos real;
     return g_instalado ? *g_instalado : real;
 }
 
-void Dialogos::instala(Dialogos *d) { g_instalado = d; }
+void Dialogos::instala(Dialogos *d) {
+    g_instalado = d;
+}
 
-QString tituloAplicacao(QWidget *pai)
-{
+QString tituloAplicacao(QWidget *pai) {
     QWidget *w = pai ? pai->window() : nullptr;
     return w && !w->windowTitle().isEmpty() ? w->windowTitle() : QApplication::applicationName();
 }
 
-void Dialogos::aviso(QWidget *pai, const QString &titulo, const QString &mensagem, const QString &botao)
-{
+void Dialogos::aviso(QWidget *pai, const QString &titulo, const QString &mensagem, const QString &botao) {
     QMessageBox box(QMessageBox::Information, titulo, mensagem, QMessageBox::NoButton, pai);
     box.addButton(botao, QMessageBox::AcceptRole);
     box.exec();
 }
 
-void Dialogos::mensagem(QWidget *pai, const QString &mensagem)
-{
+void Dialogos::mensagem(QWidget *pai, const QString &mensagem) {
     QMessageBox box(QMessageBox::NoIcon, tituloAplicacao(pai), mensagem, QMessageBox::Ok, pai);
     box.exec();
 }
 
-void Dialogos::erro(QWidget *pai, const QString &mensagem)
-{
+void Dialogos::erro(QWidget *pai, const QString &mensagem) {
     QMessageBox box(QMessageBox::Critical, tituloAplicacao(pai), mensagem, QMessageBox::Ok, pai);
     box.exec();
 }
 
-QString Dialogos::escolheArquivo(QFileDialog *dialogo)
-{
+QString Dialogos::escolheArquivo(QFileDialog *dialogo) {
     if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return {};
     return dialogo->selectedFiles().constFirst();

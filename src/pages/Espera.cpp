@@ -21,8 +21,7 @@ int g_atraso = 400;
 class FiltroEntrada : public QObject {
 public:
     QWidget *permitido = nullptr;
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
+    bool eventFilter(QObject *o, QEvent *e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -45,26 +44,28 @@ public:
     }
 };
 
-QString segundos(qint64 ms) { return QStringLiteral("%1 s").arg((ms + 999) / 1000); }
+QString segundos(qint64 ms) {
+    return QStringLiteral("%1 s").arg((ms + 999) / 1000);
+}
 
 // Esc does what "Cancelar" does, where the wait can be cancelled; the dialog never closes by itself.
 class DialogoEspera : public QDialog {
 public:
     using QDialog::QDialog;
     QPushButton *cancelar = nullptr;
-    void reject() override
-    {
+    void reject() override {
         if (cancelar && cancelar->isEnabled())
             cancelar->click();
     }
 };
 } // namespace
 
-void defineAtrasoDialogo(int ms) { g_atraso = ms; }
+void defineAtrasoDialogo(int ms) {
+    g_atraso = ms;
+}
 
 QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArray()> chamada,
-                   std::optional<QDateTime> prazo, std::atomic<bool> *cancelar)
-{
+                   std::optional<QDateTime> prazo, std::atomic<bool> *cancelar) {
     QEventLoop loop;
     bool terminou = false;
     QByteArray resultado;

@@ -3,8 +3,7 @@
 namespace Modelos {
 
 namespace {
-QString placeholder(const Catalogo::Parametro &p)
-{
+QString placeholder(const Catalogo::Parametro &p) {
     QString nome = QLatin1String(p.modelo ? p.modelo : p.nomeIntegrador);
     if (p.forma == Catalogo::FormaIntegrador::Documento)
         return QStringLiteral("<![CDATA[") + QLatin1String(p.nomeIntegrador) + QStringLiteral("]]>");
@@ -12,8 +11,7 @@ QString placeholder(const Catalogo::Parametro &p)
 }
 } // namespace
 
-std::vector<Linha> modeloIntegrador(const Catalogo::Operacao &op)
-{
+std::vector<Linha> modeloIntegrador(const Catalogo::Operacao &op) {
     const bool st = op.pagina == 5 || op.pagina == 15;
     std::vector<Linha> l;
     auto preto = [&](const QString &t) { l.emplace_back(t, false); };
@@ -57,12 +55,13 @@ std::vector<Linha> modeloIntegrador(const Catalogo::Operacao &op)
     return l;
 }
 
-QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &identificador, const QStringList &valores)
-{
+QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &identificador,
+                              const QStringList &valores) {
     const bool st = op.pagina == 5 || op.pagina == 15;
     QStringList l;
     l << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>") << QStringLiteral("<Integrador>")
-      << QStringLiteral("  <Identificador>") << QStringLiteral("    <Valor>") + identificador + QStringLiteral("</Valor>")
+      << QStringLiteral("  <Identificador>")
+      << QStringLiteral("    <Valor>") + identificador + QStringLiteral("</Valor>")
       << QStringLiteral("  </Identificador>") << QStringLiteral("  <Componente Nome=\"MF-e\">")
       << QStringLiteral("    <Metodo Nome=\"") + QLatin1String(op.metodo) + QStringLiteral("\">")
       << (st ? QStringLiteral("     <Parametros>") : QStringLiteral("      <Parametros>"));
@@ -81,10 +80,12 @@ QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &ident
           << (st && nome == QLatin1String("codigoDeAtivacao") ? QStringLiteral("         <Nome>")
                                                               : QStringLiteral("          <Nome>")) +
                  nome + QStringLiteral("</Nome>")
-          << QStringLiteral("          <Valor>") + v + QStringLiteral("</Valor>") << QStringLiteral("        </Parametro>");
+          << QStringLiteral("          <Valor>") + v + QStringLiteral("</Valor>")
+          << QStringLiteral("        </Parametro>");
     }
     l << QStringLiteral("      </Parametros>") << QStringLiteral("    </Metodo>")
-      << (st ? QStringLiteral("   </Componente>") : QStringLiteral("  </Componente>")) << QStringLiteral("</Integrador>");
+      << (st ? QStringLiteral("   </Componente>") : QStringLiteral("  </Componente>"))
+      << QStringLiteral("</Integrador>");
     return l;
 }
 

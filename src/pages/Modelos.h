@@ -16,6 +16,7 @@ using Linha = std::pair<QString, bool>;
 std::vector<Linha> modeloIntegrador(const Catalogo::Operacao &op);
 
 // The preview of Mostrar. 'valores' holds numeroSessao's value first, then one per parameter.
-QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &identificador, const QStringList &valores);
+QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &identificador,
+                              const QStringList &valores);
 
 } // namespace Modelos

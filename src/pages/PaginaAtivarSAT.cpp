@@ -8,8 +8,7 @@
 #include <QLineEdit>
 
 PaginaAtivarSAT::PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
-    : PaginaOperacao(op, estado, pai)
-{
+    : PaginaOperacao(op, estado, pai) {
     codigo_ = criaEdicao(QStringLiteral("EdtCodAtiv_2"), QStringLiteral("Código de Ativação:"), 32, 0);
     cnpj_ = criaEdicao(QStringLiteral("EdtCNPJContrib"), QStringLiteral("CNPJ do Contribuinte:"), 0, 1);
     cnpj_->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
@@ -21,8 +20,7 @@ PaginaAtivarSAT::PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &es
     entradas()->addWidget(uf_, 2, 1);
 }
 
-QString PaginaAtivarSAT::cnpj() const
-{
+QString PaginaAtivarSAT::cnpj() const {
     QString d;
     for (QChar c : cnpj_->text())
         if (c.isDigit())
@@ -30,13 +28,12 @@ QString PaginaAtivarSAT::cnpj() const
     return d;
 }
 
-QStringList PaginaAtivarSAT::valoresComando() const
-{
-    return {QStringLiteral("1"), codigo_->text().trimmed(), cnpj(), QString::number(uf_->currentData().toInt())};
+QStringList PaginaAtivarSAT::valoresComando() const {
+    return {QStringLiteral("1"), codigo_->text().trimmed(), cnpj(),
+            QString::number(uf_->currentData().toInt())};
 }
 
-std::vector<Argumento> PaginaAtivarSAT::argumentosChamada() const
-{
+std::vector<Argumento> PaginaAtivarSAT::argumentosChamada() const {
     return {Argumento::Int(1), Argumento::Txt(Texto::paraBytes(codigo_->text().trimmed())),
             Argumento::Txt(Texto::paraBytes(cnpj())), Argumento::Int(uf_->currentData().toInt())};
 }

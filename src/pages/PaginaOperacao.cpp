@@ -20,8 +20,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-QFont fonteMonoespacada(int pontos)
-{
+QFont fonteMonoespacada(int pontos) {
     QFont f;
     if (QFontDatabase::hasFamily(QStringLiteral("Lucida Console")))
         f = QFont(QStringLiteral("Lucida Console"));
@@ -33,10 +32,11 @@ QFont fonteMonoespacada(int pontos)
 }
 
 namespace {
-QString n(const char *prefixo, int pagina) { return QLatin1String(prefixo) + QString::number(pagina); }
+QString n(const char *prefixo, int pagina) {
+    return QLatin1String(prefixo) + QString::number(pagina);
+}
 
-QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai)
-{
+QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai) {
     auto *m = new QPlainTextEdit(pai);
     m->setObjectName(nome);
     m->setReadOnly(true);
@@ -47,8 +47,7 @@ QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai)
 } // namespace
 
 PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
-    : QWidget(pai), op_(op), estado_(estado)
-{
+    : QWidget(pai), op_(op), estado_(estado) {
     const int p = op.pagina;
     setObjectName(QLatin1String(op.nomeTab));
     auto *lay = new QVBoxLayout(this);
@@ -142,8 +141,8 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
     connect(btnExecuta_, &QPushButton::clicked, this, &PaginaOperacao::BtnExecutaClick);
 }
 
-QLineEdit *PaginaOperacao::criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna)
-{
+QLineEdit *PaginaOperacao::criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha,
+                                      int coluna) {
     auto *l = new QLabel(rotulo, this);
     auto *e = new QLineEdit(this);
     e->setObjectName(nome);
@@ -155,8 +154,7 @@ QLineEdit *PaginaOperacao::criaEdicao(const QString &nome, const QString &rotulo
     return e;
 }
 
-void PaginaOperacao::preparaAbertura()
-{
+void PaginaOperacao::preparaAbertura() {
     memoComando_->clear();
     memoComando_->setReadOnly(true);
     memoComando_->setPalette(QPalette());
@@ -166,18 +164,20 @@ void PaginaOperacao::preparaAbertura()
         btnAnalisa_->setEnabled(true);
 }
 
-void PaginaOperacao::mostraAjudaOuComando()
-{
+void PaginaOperacao::mostraAjudaOuComando() {
     pc_->setTabVisible(2, ajudaCarregada);
     pc_->setCurrentIndex(ajudaCarregada ? 2 : 0);
 }
 
-void PaginaOperacao::mostraAbaIntegrador(bool visivel) { pc_->setTabVisible(3, visivel); }
+void PaginaOperacao::mostraAbaIntegrador(bool visivel) {
+    pc_->setTabVisible(3, visivel);
+}
 
-QStringList PaginaOperacao::valoresComando() const { return {}; }
+QStringList PaginaOperacao::valoresComando() const {
+    return {};
+}
 
-std::vector<Argumento> PaginaOperacao::argumentosChamada() const
-{
+std::vector<Argumento> PaginaOperacao::argumentosChamada() const {
     // Pages without inputs yet send empty texts and zeros.
     std::vector<Argumento> a;
     for (const auto &p : op_.parametros)
@@ -185,8 +185,7 @@ std::vector<Argumento> PaginaOperacao::argumentosChamada() const
     return a;
 }
 
-void PaginaOperacao::BtnMostraClick()
-{
+void PaginaOperacao::BtnMostraClick() {
     antesDeMostrar();
     estado_.NumSessao = Geradores::geranumsessao();
     QStringList valores = valoresComando();
@@ -201,7 +200,8 @@ void PaginaOperacao::BtnMostraClick()
     memoComando_->appendPlainText(Catalogo::textoComando(op_, args));
     if (estado_.acessoIntegrador()) {
         memoComando_->appendPlainText(QString());
-        memoComando_->appendPlainText(QStringLiteral("------------  XML Integrador  ------------------------------"));
+        memoComando_->appendPlainText(
+            QStringLiteral("------------  XML Integrador  ------------------------------"));
         memoComando_->appendPlainText(QString());
         UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
         for (const QString &l :
@@ -213,10 +213,11 @@ void PaginaOperacao::BtnMostraClick()
 
 void PaginaOperacao::BtnAnalisaClick() {}
 
-void PaginaOperacao::adicionaResposta(const QString &linha) { memoResposta_->appendPlainText(linha); }
+void PaginaOperacao::adicionaResposta(const QString &linha) {
+    memoResposta_->appendPlainText(linha);
+}
 
-void PaginaOperacao::BtnExecutaClick()
-{
+void PaginaOperacao::BtnExecutaClick() {
     estado_.CursorWait();
     BtnMostraClick();
     const int ns = estado_.NumSessao.toInt();
@@ -231,8 +232,10 @@ void PaginaOperacao::BtnExecutaClick()
             QDateTime prazo = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
             retorno = Espera::executa(
                 this, QLatin1String(op.nome),
-                [&op, raiz, ns, args, this] { return UIntegrador::requisita(op, raiz, ns, args, &cancelar_); }, prazo,
-                &cancelar_);
+                [&op, raiz, ns, args, this] {
+                    return UIntegrador::requisita(op, raiz, ns, args, &cancelar_);
+                },
+                prazo, &cancelar_);
         } else {
             const auto &op = op_;
             const FuncoesDLL &f = estado_.funcoes;
@@ -269,24 +272,24 @@ void PaginaOperacao::BtnExecutaClick()
 }
 
 PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
-    : PaginaOperacao(op, estado, pai)
-{
+    : PaginaOperacao(op, estado, pai) {
     codigo_ = criaEdicao(QStringLiteral("EdtCodAtiv_") + QString::number(op.pagina),
                          QStringLiteral("Código de Ativação:"), 32, 0);
 }
 
-QStringList PaginaCodigo::valoresComando() const { return {codigo_->text().trimmed()}; }
+QStringList PaginaCodigo::valoresComando() const {
+    return {codigo_->text().trimmed()};
+}
 
-std::vector<Argumento> PaginaCodigo::argumentosChamada() const
-{
+std::vector<Argumento> PaginaCodigo::argumentosChamada() const {
     return {Argumento::Txt(Texto::paraBytes(codigo_->text().trimmed()))};
 }
 
-PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
-{
+PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai) {
     if (op.pagina == 2)
         return new PaginaAtivarSAT(op, estado, pai);
-    if (op.parametros.size() == 1 && QLatin1String(op.parametros[0].nomeDll) == QLatin1String("codigoDeAtivacao"))
+    if (op.parametros.size() == 1 &&
+        QLatin1String(op.parametros[0].nomeDll) == QLatin1String("codigoDeAtivacao"))
         return new PaginaCodigo(op, estado, pai);
     return new PaginaOperacao(op, estado, pai);
 }

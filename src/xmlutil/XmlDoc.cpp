@@ -15,21 +15,24 @@ namespace xmlutil {
 
 namespace {
 
-const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
-const char *C(const xmlChar *s) { return reinterpret_cast<const char *>(s); }
+const xmlChar *X(const char *s) {
+    return reinterpret_cast<const xmlChar *>(s);
+}
+const char *C(const xmlChar *s) {
+    return reinterpret_cast<const char *>(s);
+}
 
-bool temBom(std::string_view t)
-{
-    return (t.size() >= 3 && static_cast<unsigned char>(t[0]) == 0xEF && static_cast<unsigned char>(t[1]) == 0xBB &&
-            static_cast<unsigned char>(t[2]) == 0xBF) ||
-           (t.size() >= 2 && ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
-                              (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF)));
+bool temBom(std::string_view t) {
+    return (t.size() >= 3 && static_cast<unsigned char>(t[0]) == 0xEF &&
+            static_cast<unsigned char>(t[1]) == 0xBB && static_cast<unsigned char>(t[2]) == 0xBF) ||
+           (t.size() >= 2 &&
+            ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
+             (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF)));
 }
 
 // Latin-1 text held as UTF-8 by libxml2 back to the bytes it came from. A character above U+00FF can only
 // come from a character reference; it is given as UTF-8.
-std::string paraBytesOriginais(std::string_view utf8)
-{
+std::string paraBytesOriginais(std::string_view utf8) {
     std::string r;
     r.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -59,8 +62,7 @@ struct Declaracao {
     std::string autonomo;
 };
 
-std::string valorPseudoAtributo(std::string_view decl, std::string_view nome)
-{
+std::string valorPseudoAtributo(std::string_view decl, std::string_view nome) {
     size_t p = decl.find(nome);
     if (p == std::string_view::npos)
         return {};
@@ -79,8 +81,7 @@ std::string valorPseudoAtributo(std::string_view decl, std::string_view nome)
     return std::string(decl.substr(p + 1, f - p - 1));
 }
 
-Declaracao leDeclaracao(std::string_view t)
-{
+Declaracao leDeclaracao(std::string_view t) {
     Declaracao d;
     if (t.size() >= 3 && static_cast<unsigned char>(t[0]) == 0xEF)
         t.remove_prefix(3);
@@ -98,8 +99,7 @@ Declaracao leDeclaracao(std::string_view t)
     return d;
 }
 
-std::string textoDeclaracao(const Declaracao &d)
-{
+std::string textoDeclaracao(const Declaracao &d) {
     std::string r = "<?xml version=\"" + d.versao + "\"";
     if (!d.codificacao.empty())
         r += " encoding=\"" + d.codificacao + "\"";
@@ -110,14 +110,12 @@ std::string textoDeclaracao(const Declaracao &d)
 
 // Documents from outside may not declare entities: they are the way to entity bombs and to reading local
 // files, and no document this program handles needs them.
-bool declaraEntidades(std::string_view t)
-{
+bool declaraEntidades(std::string_view t) {
     size_t p = t.find("<!DOCTYPE");
     return p != std::string_view::npos && t.find("<!ENTITY", p) != std::string_view::npos;
 }
 
-long posicaoNoTexto(std::string_view t, int linha, int coluna)
-{
+long posicaoNoTexto(std::string_view t, int linha, int coluna) {
     long pos = 0;
     int l = 1;
     while (l < linha && static_cast<size_t>(pos) < t.size()) {
@@ -130,15 +128,13 @@ long posicaoNoTexto(std::string_view t, int linha, int coluna)
     return pos + (coluna > 0 ? coluna - 1 : 0);
 }
 
-std::string apara(std::string s)
-{
+std::string apara(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
         s.pop_back();
     return s;
 }
 
-xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int opcoesExtra)
-{
+xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int opcoesExtra) {
     ResultadoParse r;
     xmlDoc *doc = nullptr;
     if (t.size() > TamanhoMaximo) {
@@ -178,8 +174,7 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
     return doc;
 }
 
-std::string salva(xmlDoc *doc, xmlNode *no, const char *codificacao, bool indentado)
-{
+std::string salva(xmlDoc *doc, xmlNode *no, const char *codificacao, bool indentado) {
     xmlBufferPtr buf = xmlBufferCreate();
     int opcoes = XML_SAVE_NO_DECL | (indentado ? XML_SAVE_FORMAT : 0);
     xmlSaveCtxtPtr s = xmlSaveToBuffer(buf, codificacao, opcoes);
@@ -201,8 +196,7 @@ std::once_flag g_init;
 
 } // namespace
 
-void inicializa()
-{
+void inicializa() {
     std::call_once(g_init, [] {
         xmlInitParser();
         xmlTreeIndentString = "  ";
@@ -211,17 +205,15 @@ void inicializa()
 }
 
 Documento::Documento() = default;
-Documento::~Documento()
-{
+Documento::~Documento() {
     if (doc_)
         xmlFreeDoc(doc_);
 }
-Documento::Documento(Documento &&o) noexcept : doc_(o.doc_), modo_(o.modo_), declaracao_(std::move(o.declaracao_))
-{
+Documento::Documento(Documento &&o) noexcept
+    : doc_(o.doc_), modo_(o.modo_), declaracao_(std::move(o.declaracao_)) {
     o.doc_ = nullptr;
 }
-Documento &Documento::operator=(Documento &&o) noexcept
-{
+Documento &Documento::operator=(Documento &&o) noexcept {
     if (this != &o) {
         if (doc_)
             xmlFreeDoc(doc_);
@@ -233,8 +225,7 @@ Documento &Documento::operator=(Documento &&o) noexcept
     return *this;
 }
 
-Documento Documento::deTexto(std::string_view texto, ResultadoParse *erro, Modo modo)
-{
+Documento Documento::deTexto(std::string_view texto, ResultadoParse *erro, Modo modo) {
     inicializa();
     Documento d;
     bool direto = modo == Modo::Utf8 || temBom(texto);
@@ -244,8 +235,7 @@ Documento Documento::deTexto(std::string_view texto, ResultadoParse *erro, Modo 
     return d;
 }
 
-Documento Documento::deTextoOuErro(std::string_view texto, Modo modo)
-{
+Documento Documento::deTextoOuErro(std::string_view texto, Modo modo) {
     ResultadoParse r;
     Documento d = deTexto(texto, &r, modo);
     if (!d.valido())
@@ -255,8 +245,7 @@ Documento Documento::deTextoOuErro(std::string_view texto, Modo modo)
     return d;
 }
 
-Documento Documento::deArquivo(const std::string &caminho, ResultadoParse *erro, Modo modo)
-{
+Documento Documento::deArquivo(const std::string &caminho, ResultadoParse *erro, Modo modo) {
     std::ifstream f(caminho, std::ios::binary);
     if (!f) {
         if (erro) {
@@ -282,8 +271,7 @@ Documento Documento::deArquivo(const std::string &caminho, ResultadoParse *erro,
     return deTexto(dados, erro, modo);
 }
 
-Documento Documento::novo(const std::string &raiz)
-{
+Documento Documento::novo(const std::string &raiz) {
     inicializa();
     Documento d;
     d.doc_ = xmlNewDoc(X("1.0"));
@@ -294,16 +282,18 @@ Documento Documento::novo(const std::string &raiz)
     return d;
 }
 
-xmlNode *Documento::raiz() const { return doc_ ? xmlDocGetRootElement(doc_) : nullptr; }
+xmlNode *Documento::raiz() const {
+    return doc_ ? xmlDocGetRootElement(doc_) : nullptr;
+}
 
-std::string Documento::texto(xmlNode *no) const
-{
+std::string Documento::texto(xmlNode *no) const {
     if (!no)
         return {};
     std::string r;
     for (xmlNode *c = no->children; c; c = c->next) {
         if (c->type == XML_ELEMENT_NODE)
-            throw ErroXml("O nó \"" + nomeDe(no) + "\" contém outros elementos e não pode ser lido como texto.");
+            throw ErroXml("O nó \"" + nomeDe(no) +
+                          "\" contém outros elementos e não pode ser lido como texto.");
         if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
             if (c->content)
                 r += C(c->content);
@@ -318,16 +308,14 @@ std::string Documento::texto(xmlNode *no) const
     return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
 }
 
-std::string Documento::textoPorCaminho(std::initializer_list<std::string_view> nomes) const
-{
+std::string Documento::textoPorCaminho(std::initializer_list<std::string_view> nomes) const {
     std::vector<std::string> v;
     for (auto n : nomes)
         v.emplace_back(n);
     return textoPorCaminho(v);
 }
 
-std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) const
-{
+std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) const {
     xmlNode *no = raiz();
     if (nomes.empty())
         return texto(no);
@@ -345,8 +333,7 @@ std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) co
     return no ? texto(no) : std::string();
 }
 
-xmlNode *Documento::primeiro(std::string_view caminho) const
-{
+xmlNode *Documento::primeiro(std::string_view caminho) const {
     while (!caminho.empty() && caminho.front() == '/')
         caminho.remove_prefix(1);
     std::vector<std::string> nomes;
@@ -363,8 +350,7 @@ xmlNode *Documento::primeiro(std::string_view caminho) const
     // Depth-first in document order over every branch that matches the names so far.
     struct Busca {
         const std::vector<std::string> &n;
-        xmlNode *em(xmlNode *no, size_t i)
-        {
+        xmlNode *em(xmlNode *no, size_t i) {
             if (i == n.size())
                 return no;
             for (xmlNode *c = no->children; c; c = c->next)
@@ -377,8 +363,7 @@ xmlNode *Documento::primeiro(std::string_view caminho) const
     return busca.em(r, 1);
 }
 
-std::optional<std::string> Documento::atributo(xmlNode *no, const char *nome) const
-{
+std::optional<std::string> Documento::atributo(xmlNode *no, const char *nome) const {
     if (!no)
         return std::nullopt;
     xmlChar *v = xmlGetProp(no, X(nome));
@@ -389,26 +374,22 @@ std::optional<std::string> Documento::atributo(xmlNode *no, const char *nome) co
     return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
 }
 
-xmlNode *Documento::adicionaGrupo(xmlNode *pai, const std::string &nome)
-{
+xmlNode *Documento::adicionaGrupo(xmlNode *pai, const std::string &nome) {
     return xmlNewChild(pai ? pai : raiz(), nullptr, X(nome.c_str()), nullptr);
 }
 
-xmlNode *Documento::adicionaFilho(xmlNode *pai, const std::string &nome, const std::string &valor)
-{
+xmlNode *Documento::adicionaFilho(xmlNode *pai, const std::string &nome, const std::string &valor) {
     xmlNode *n = xmlNewChild(pai ? pai : raiz(), nullptr, X(nome.c_str()), nullptr);
     if (!valor.empty())
         xmlAddChild(n, xmlNewDocTextLen(doc_, X(valor.c_str()), static_cast<int>(valor.size())));
     return n;
 }
 
-void Documento::defineAtributo(xmlNode *no, const std::string &nome, const std::string &valor)
-{
+void Documento::defineAtributo(xmlNode *no, const std::string &nome, const std::string &valor) {
     xmlSetProp(no, X(nome.c_str()), X(valor.c_str()));
 }
 
-std::string Documento::serializa(bool indentado) const
-{
+std::string Documento::serializa(bool indentado) const {
     if (!doc_)
         return {};
     const char *cod = modo_ == Modo::BytesOriginais ? "ISO-8859-1" : "UTF-8";
@@ -428,8 +409,7 @@ std::string Documento::serializa(bool indentado) const
     return r;
 }
 
-std::string reindenta(std::string_view xml)
-{
+std::string reindenta(std::string_view xml) {
     inicializa();
     ResultadoParse r;
     bool direto = temBom(xml);
@@ -460,8 +440,7 @@ std::string reindenta(std::string_view xml)
     return saida;
 }
 
-std::string escapaTexto(std::string_view v)
-{
+std::string escapaTexto(std::string_view v) {
     std::string r;
     r.reserve(v.size());
     for (char c : v) {
@@ -477,8 +456,7 @@ std::string escapaTexto(std::string_view v)
     return r;
 }
 
-std::vector<xmlNode *> filhosElementos(xmlNode *no)
-{
+std::vector<xmlNode *> filhosElementos(xmlNode *no) {
     std::vector<xmlNode *> r;
     if (no)
         for (xmlNode *c = no->children; c; c = c->next)
@@ -487,11 +465,12 @@ std::vector<xmlNode *> filhosElementos(xmlNode *no)
     return r;
 }
 
-std::string nomeDe(xmlNode *no) { return no && no->name ? C(no->name) : std::string(); }
+std::string nomeDe(xmlNode *no) {
+    return no && no->name ? C(no->name) : std::string();
+}
 
 namespace {
-void coletaErro(void *ctx, const xmlError *e)
-{
+void coletaErro(void *ctx, const xmlError *e) {
     auto *s = static_cast<std::string *>(ctx);
     if (!e || !e->message)
         return;
@@ -500,11 +479,12 @@ void coletaErro(void *ctx, const xmlError *e)
     *s += apara(e->message);
 }
 // libxml2 2.9 declares the callback without const.
-void coletaErroNc(void *ctx, xmlError *e) { coletaErro(ctx, e); }
+void coletaErroNc(void *ctx, xmlError *e) {
+    coletaErro(ctx, e);
+}
 } // namespace
 
-Esquema::Esquema(const std::string &caminho)
-{
+Esquema::Esquema(const std::string &caminho) {
     inicializa();
     std::string erros;
     xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
@@ -517,14 +497,12 @@ Esquema::Esquema(const std::string &caminho)
         throw ErroXml("Esquema inválido (" + caminho + "): " + erros);
 }
 
-Esquema::~Esquema()
-{
+Esquema::~Esquema() {
     if (schema_)
         xmlSchemaFree(schema_);
 }
 
-std::string Esquema::valida(const Documento &doc) const
-{
+std::string Esquema::valida(const Documento &doc) const {
     std::string erros;
     xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema_);
     xmlSchemaSetValidStructuredErrors(v, coletaErroNc, &erros);
@@ -535,8 +513,7 @@ std::string Esquema::valida(const Documento &doc) const
     return erros;
 }
 
-std::string Esquema::validaElemento(xmlNode *elemento) const
-{
+std::string Esquema::validaElemento(xmlNode *elemento) const {
     std::string erros;
     xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema_);
     xmlSchemaSetValidStructuredErrors(v, coletaErroNc, &erros);

@@ -20,12 +20,13 @@ class GravadorDialogos : public Dialogos {
 public:
     GravadorDialogos() { Dialogos::instala(this); }
     ~GravadorDialogos() override { Dialogos::instala(nullptr); }
-    void aviso(QWidget *, const QString &t, const QString &m, const QString &b) override
-    {
+    void aviso(QWidget *, const QString &t, const QString &m, const QString &b) override {
         caixas.push_back({QStringLiteral("aviso"), t, m});
         botoes << b;
     }
-    void mensagem(QWidget *, const QString &m) override { caixas.push_back({QStringLiteral("mensagem"), {}, m}); }
+    void mensagem(QWidget *, const QString &m) override {
+        caixas.push_back({QStringLiteral("mensagem"), {}, m});
+    }
     void erro(QWidget *, const QString &m) override { caixas.push_back({QStringLiteral("erro"), {}, m}); }
     QString escolheArquivo(QFileDialog *) override { return proximoArquivo; }
     QList<Caixa> caixas;
@@ -41,7 +42,8 @@ public:
     QString caminho(const QString &relativo = {}) const;
     QString ini() const { return caminho(QStringLiteral("QuiloraVoda.ini")); }
     void escreveIni(const QString &conteudo) const;
-    // Copies a driver library in as the driver name (with a versioned file and a link when 'versao' is given).
+    // Copies a driver library in as the driver name (with a versioned file and a link when 'versao' is
+    // given).
     void instalaDriver(const QString &origem, const QString &versao = {}) const;
     void copiaAjudas(const QStringList &arquivos = {}) const; // all when empty
     QString leIni() const;
@@ -51,8 +53,7 @@ private:
 };
 
 // Finds a child by object name or fails the test.
-template <typename T> T *achar(QObject *raiz, const QString &nome)
-{
+template <typename T> T *achar(QObject *raiz, const QString &nome) {
     T *w = raiz->findChild<T *>(nome);
     if (!w)
         throw std::runtime_error(("controle ausente: " + nome).toStdString());

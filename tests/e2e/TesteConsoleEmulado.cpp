@@ -20,20 +20,20 @@
 
 namespace {
 
-void clica(QObject *raiz, const QString &nome)
-{
+void clica(QObject *raiz, const QString &nome) {
     auto *b = achar<QAbstractButton>(raiz, nome);
     ASSERT_TRUE(b->isEnabled()) << nome.toStdString();
     b->click();
 }
 
-QString resposta(TFQuilora &j, int p) { return j.pagina(p)->MemoResposta()->toPlainText(); }
+QString resposta(TFQuilora &j, int p) {
+    return j.pagina(p)->MemoResposta()->toPlainText();
+}
 
 // The Integrador emulator as its own process, on a root folder of the test's.
 class ProcessoIntegrador {
 public:
-    ProcessoIntegrador(const QString &raiz, const QString &dispositivo)
-    {
+    ProcessoIntegrador(const QString &raiz, const QString &dispositivo) {
         p.setProgram(QStringLiteral(QV_DIST "/integrador-emulador"));
         p.setArguments({"--pasta", raiz, "--dispositivo", dispositivo});
         p.start();
@@ -42,8 +42,7 @@ public:
         }
     }
     ~ProcessoIntegrador() { para(); }
-    int para()
-    {
+    int para() {
         if (p.state() == QProcess::NotRunning)
             return p.exitCode();
         p.terminate();
@@ -55,8 +54,7 @@ public:
 
 class ConsoleEmulado : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dispositivo = pasta.caminho("dispositivo");
         raiz = pasta.caminho("Integrador");
         QDir().mkpath(dispositivo);
@@ -65,12 +63,11 @@ protected:
         UIntegrador::estado() = UIntegrador::Estado{};
     }
     void TearDown() override { qunsetenv("MFE_EMULADOR_DIR"); }
-    void ini(const QString &acesso)
-    {
-        pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz));
+    void ini(const QString &acesso) {
+        pasta.escreveIni(
+            QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz));
     }
-    void ativa(TFQuilora &j)
-    {
+    void ativa(TFQuilora &j) {
         clica(&j, "BtnAtivarSAT");
         achar<QLineEdit>(&j, "EdtCodAtiv_2")->setText(" codigo123 ");
         achar<QLineEdit>(&j, "EdtCNPJContrib")->setText("11222333000181");
@@ -85,8 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConsoleEmulado, AcessoPelaDLL)
-{
+TEST_F(ConsoleEmulado, AcessoPelaDLL) {
     ini("DLL");
     TFQuilora j;
     ASSERT_TRUE(dlg.caixas.isEmpty());
@@ -107,8 +103,7 @@ TEST_F(ConsoleEmulado, AcessoPelaDLL)
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST_F(ConsoleEmulado, AcessoPeloIntegrador)
-{
+TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     ini("INTEGRADOR");
     ProcessoIntegrador integrador(raiz, dispositivo);
     ASSERT_EQ(integrador.p.state(), QProcess::Running);
@@ -170,8 +165,7 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador)
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST_F(ConsoleEmulado, RespostaIlegivelViraCaixaDeErro)
-{
+TEST_F(ConsoleEmulado, RespostaIlegivelViraCaixaDeErro) {
     ini("INTEGRADOR");
     QDir().mkpath(raiz + "/Input");
     QDir().mkpath(raiz + "/Output");

@@ -15,8 +15,7 @@ using emulador::base64;
 
 namespace {
 
-std::vector<std::string> campos(const std::string &r)
-{
+std::vector<std::string> campos(const std::string &r) {
     std::vector<std::string> v;
     size_t p = 0;
     for (;;) {
@@ -35,16 +34,18 @@ const std::string ASSINATURA = base64(std::string(256, '\x5a'));
 const std::string CODIGO = "senha1234";
 
 std::string cfe(const std::string &cnpjSw, const std::string &sign, const std::string &emit, int itens = 2,
-                const std::string &pago = "100.00", const std::string &versao = "0.07")
-{
+                const std::string &pago = "100.00", const std::string &versao = "0.07") {
     std::ostringstream o;
-    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versaoDadosEnt=\"" << versao << "\"><ide><CNPJ>"
-      << cnpjSw << "</CNPJ><signAC>" << sign << "</signAC><numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>" << emit
+    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versaoDadosEnt=\"" << versao
+      << "\"><ide><CNPJ>" << cnpjSw << "</CNPJ><signAC>" << sign
+      << "</signAC><numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>" << emit
       << "</CNPJ><IE>111111111111</IE><indRatISSQN>N</indRatISSQN></emit><dest><CPF>11144477735</CPF></dest>";
     for (int i = 1; i <= itens; ++i)
         o << "<det nItem=\"" << i << "\"><prod><cProd>" << i << "</cProd><xProd>Caf\xC3\xA9 " << i
-          << "</xProd><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>1.255</vUnCom><indRegra>A</indRegra>"
-             "</prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00></ICMS></imposto>"
+          << "</xProd><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>1.255</vUnCom><indRegra>A</"
+             "indRegra>"
+             "</prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00></ICMS></"
+             "imposto>"
              "</det>";
     o << "<total/><pgto><MP><cMP>01</cMP><vMP>" << pago << "</vMP></MP></pgto></infCFe></CFe>";
     return o.str();
@@ -58,8 +59,7 @@ public:
     void *h_;
 };
 
-Driver &driver()
-{
+Driver &driver() {
     static Driver d;
     return d;
 }
@@ -67,8 +67,7 @@ Driver &driver()
 // A device of its own for each test.
 class Emulador : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pasta = fs::temp_directory_path() / ("mfe-teste-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(pasta);
@@ -76,16 +75,14 @@ protected:
         setenv("MFE_EMULADOR_DIR", pasta.c_str(), 1);
         ASSERT_NE(driver().h_, nullptr) << dlerror();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         unsetenv("MFE_EMULADOR_DIR");
         fs::remove_all(pasta);
     }
     void ajustes(const std::string &ini) { std::ofstream(pasta / "mfe-emulador.ini") << ini; }
 
     int ns = 100;
-    std::string chama(const std::string &op, std::vector<std::string> a = {}, std::vector<int> n = {})
-    {
+    std::string chama(const std::string &op, std::vector<std::string> a = {}, std::vector<int> n = {}) {
         auto &d = driver();
         ++ns;
         using T = char *;
@@ -106,8 +103,7 @@ protected:
         return d.f<T (*)(int, char *)>(op.c_str())(ns, c(0));
     }
     std::string codigo(const std::string &r) { return campos(r).at(1); }
-    void ativaEAssocia()
-    {
+    void ativaEAssocia() {
         ASSERT_EQ(codigo(chama("AtivarSAT", {CODIGO, CNPJ_CONTRIB}, {1, 23})), "04000");
         ASSERT_EQ(codigo(chama("AssociarAssinatura", {CODIGO, CNPJ_SW + CNPJ_CONTRIB, ASSINATURA})), "13000");
     }
@@ -115,8 +111,7 @@ protected:
 };
 
 // The emitted document: well-formed, its Id carries a key with a right check digit.
-std::string confereCFe(const std::string &b64, const char *raiz)
-{
+std::string confereCFe(const std::string &b64, const char *raiz) {
     std::string xml;
     EXPECT_TRUE(emulador::deBase64(b64, xml));
     auto doc = xmlutil::Documento::deTextoOuErro(xml);
@@ -132,8 +127,7 @@ std::string confereCFe(const std::string &b64, const char *raiz)
 
 } // namespace
 
-TEST_F(Emulador, VidaCompletaDoEquipamento)
-{
+TEST_F(Emulador, VidaCompletaDoEquipamento) {
     EXPECT_EQ(chama("ConsultarSAT"), "000101|08000|SAT em operação||");
     const int sessaoConsulta = ns;
     struct Passo {
@@ -160,7 +154,9 @@ TEST_F(Emulador, VidaCompletaDoEquipamento)
         EXPECT_EQ(codigo(chama(p.op, p.a, p.n)), p.esperado) << p.op;
 
     // An end-to-end test may carry test CNPJs and a literal signAC.
-    auto teste = campos(chama("TesteFimAFim", {CODIGO, cfe(emulador::cnpjComDigitos("999999990001"), "SISTEMA DE TESTE", emulador::cnpjComDigitos("888888880001"))}));
+    auto teste = campos(
+        chama("TesteFimAFim", {CODIGO, cfe(emulador::cnpjComDigitos("999999990001"), "SISTEMA DE TESTE",
+                                           emulador::cnpjComDigitos("888888880001"))}));
     ASSERT_EQ(teste.size(), 9u);
     EXPECT_EQ(teste[1], "09000");
     EXPECT_EQ(confereCFe(teste[5], "CFe"), teste[8]);
@@ -195,9 +191,10 @@ TEST_F(Emulador, VidaCompletaDoEquipamento)
     EXPECT_EQ(mfe[29], "23");
     EXPECT_EQ(mfe[33], "NA");
 
-    const std::string canc = "<CFeCanc><infCFe chCanc=\"" + id + "\"><ide><CNPJ>" + CNPJ_SW + "</CNPJ><signAC>" +
-                             ASSINATURA + "</signAC><numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/>"
-                                          "</infCFe></CFeCanc>";
+    const std::string canc = "<CFeCanc><infCFe chCanc=\"" + id + "\"><ide><CNPJ>" + CNPJ_SW +
+                             "</CNPJ><signAC>" + ASSINATURA +
+                             "</signAC><numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/>"
+                             "</infCFe></CFeCanc>";
     auto c = campos(chama("CancelarUltimaVenda", {CODIGO, id, canc}));
     ASSERT_EQ(c.size(), 12u);
     EXPECT_EQ(c[1], "07000");
@@ -218,10 +215,14 @@ TEST_F(Emulador, VidaCompletaDoEquipamento)
         {"TrocarCodigoDeAtivacao", {"EMERGENCIA123", "outro12345", "outro12345"}, {2}, "18000"},
         {"AtualizarSoftwareSAT", {"outro12345"}, {}, "14000"},
         {"ConfigurarInterfaceDeRedeMFE",
-         {"outro12345", "<?xml version=\"1.0\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan></config>|||"},
+         {"outro12345",
+          "<?xml version=\"1.0\"?><config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan></config>|||"},
          {},
          "12000"},
-        {"ConfigurarInterfaceDeRede", {"outro12345", "<config><tipoInter>XX</tipoInter></config>"}, {}, "12002"},
+        {"ConfigurarInterfaceDeRede",
+         {"outro12345", "<config><tipoInter>XX</tipoInter></config>"},
+         {},
+         "12002"},
         {"ConsultarNumeroSessao", {"outro12345"}, {999999}, "11003"},
     };
     for (const auto &p : depois)
@@ -232,7 +233,8 @@ TEST_F(Emulador, VidaCompletaDoEquipamento)
     EXPECT_NE(mfe2[33].find("version=\\\"1.0\\\""), std::string::npos); // quotes escaped for the console
 
     // An earlier session's reply, verbatim.
-    EXPECT_EQ(chama("ConsultarNumeroSessao", {"outro12345"}, {sessaoConsulta}), "000101|08000|SAT em operação||");
+    EXPECT_EQ(chama("ConsultarNumeroSessao", {"outro12345"}, {sessaoConsulta}),
+              "000101|08000|SAT em operação||");
     // The log holds the device's life.
     auto log = campos(chama("ExtrairLogs", {"outro12345"}));
     ASSERT_EQ(log.size(), 6u);
@@ -245,15 +247,15 @@ TEST_F(Emulador, VidaCompletaDoEquipamento)
     EXPECT_EQ(codigo(chama("ConsultarSAT")), "08099");
 }
 
-TEST_F(Emulador, EntradasRuinsNuncaDerrubam)
-{
+TEST_F(Emulador, EntradasRuinsNuncaDerrubam) {
     ativaEAssocia();
     std::string grande(1600 * 1024, 'x');
     std::string profundo;
     for (int i = 0; i < 3000; ++i)
         profundo += "<a>";
-    const std::string bomba = "<?xml version=\"1.0\"?><!DOCTYPE CFe [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;"
-                              "&a;&a;&a;&a;&a;\">]><CFe>&b;</CFe>";
+    const std::string bomba =
+        "<?xml version=\"1.0\"?><!DOCTYPE CFe [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;"
+        "&a;&a;&a;&a;&a;\">]><CFe>&b;</CFe>";
     struct {
         std::string xml;
         std::string codigo, cccc;
@@ -279,10 +281,11 @@ TEST_F(Emulador, EntradasRuinsNuncaDerrubam)
         EXPECT_GT(r.at(3).size(), 10u) << "a message that says what is wrong";
     }
     // Null pointers in every entry: the device's error reply, never a crash.
-    for (const char *op : {"AssociarAssinatura", "TesteFimAFim", "EnviarDadosVenda", "CancelarUltimaVenda",
-                           "ConsultarStatusOperacional", "ConsultarStatusOperacionalMFE", "ExtrairLogs", "BloquearSAT",
-                           "DesbloquearSAT", "AtualizarSoftwareSAT", "ConfigurarInterfaceDeRede",
-                           "ConfigurarInterfaceDeRedeMFE", "ComunicarCertificadoICPBRASIL"})
+    for (const char *op :
+         {"AssociarAssinatura", "TesteFimAFim", "EnviarDadosVenda", "CancelarUltimaVenda",
+          "ConsultarStatusOperacional", "ConsultarStatusOperacionalMFE", "ExtrairLogs", "BloquearSAT",
+          "DesbloquearSAT", "AtualizarSoftwareSAT", "ConfigurarInterfaceDeRede",
+          "ConfigurarInterfaceDeRedeMFE", "ComunicarCertificadoICPBRASIL"})
         EXPECT_EQ(codigo(chama(op)).substr(2), "001") << op;
     EXPECT_EQ(codigo(chama("AtivarSAT", {}, {1, 23})), "04003");
     EXPECT_EQ(codigo(chama("TrocarCodigoDeAtivacao", {}, {2})), "18002");
@@ -291,8 +294,7 @@ TEST_F(Emulador, EntradasRuinsNuncaDerrubam)
     EXPECT_EQ(campos(chama("CancelarUltimaVenda", {CODIGO, "CFe123", "<CFeCanc/>"}))[2], "1270");
 }
 
-TEST_F(Emulador, EstadoSobreviveEArquivoCorrompidoEPostoDeLado)
-{
+TEST_F(Emulador, EstadoSobreviveEArquivoCorrompidoEPostoDeLado) {
     ativaEAssocia();
     {
         // Another process on the same folder (here: another store) sees the activation.
@@ -311,8 +313,7 @@ TEST_F(Emulador, EstadoSobreviveEArquivoCorrompidoEPostoDeLado)
     EXPECT_EQ(codigo(chama("AtivarSAT", {CODIGO, CNPJ_CONTRIB}, {1, 35})), "04000");
 }
 
-TEST_F(Emulador, FalhasInjetadas)
-{
+TEST_F(Emulador, FalhasInjetadas) {
     ajustes("[emulador]\nforcar_codigo=ConsultarSAT:08098\nutf8_invalido=ConsultarStatusOperacional\n"
             "resposta_cortada=BloquearSAT\ncodigo_emergencia=OUTRAEMERG\n");
     EXPECT_EQ(chama("ConsultarSAT"), "000101|08098|SAT em processamento. Tente novamente.||");
@@ -320,7 +321,8 @@ TEST_F(Emulador, FalhasInjetadas)
     EXPECT_NE(chama("ConsultarStatusOperacional", {CODIGO}).find("\xE7\xFF"), std::string::npos);
     std::string cortada = chama("BloquearSAT", {CODIGO});
     EXPECT_LT(cortada.size(), 30u);
-    EXPECT_EQ(codigo(chama("TrocarCodigoDeAtivacao", {"OUTRAEMERG", "abcdefgh1", "abcdefgh1"}, {2})), "18000");
+    EXPECT_EQ(codigo(chama("TrocarCodigoDeAtivacao", {"OUTRAEMERG", "abcdefgh1", "abcdefgh1"}, {2})),
+              "18000");
     ajustes("base64_invalido=ExtrairLogs\n");
     std::string b;
     EXPECT_FALSE(emulador::deBase64(campos(chama("ExtrairLogs", {"abcdefgh1"}))[5], b));

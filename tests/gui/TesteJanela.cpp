@@ -5,20 +5,20 @@
 #include "Plataforma.h"
 
 #include <QComboBox>
-#include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -27,16 +27,14 @@ namespace {
 const QString TituloInicial = QStringLiteral("QuiloraVoda - ORVALEN ");
 const QString SufixoIntegrador = QStringLiteral("  --  Acesso pelo Integrador  --  ");
 
-QStringList botoesOperacao()
-{
-    return {"BtnConsultarSAT",     "BtnConfInterface",    "BtnConfInterfaceMFE", "BtnAtivarSAT",
-            "BtnAssocAssin",       "BtnFimAFim",          "BtnConsultarStatus",  "BtnConsultarStatusMFE",
-            "BtnTrocarCodigo",     "BtnExtrairLogs",      "BtnEnviarDadosVenda", "BtnCancelarUltVenda",
-            "BtnConsNumSessao",    "BtnBloquearSAT",      "BtnDesbloquearSAT",   "BtnAtualizarSoft"};
+QStringList botoesOperacao() {
+    return {"BtnConsultarSAT",  "BtnConfInterface", "BtnConfInterfaceMFE", "BtnAtivarSAT",
+            "BtnAssocAssin",    "BtnFimAFim",       "BtnConsultarStatus",  "BtnConsultarStatusMFE",
+            "BtnTrocarCodigo",  "BtnExtrairLogs",   "BtnEnviarDadosVenda", "BtnCancelarUltVenda",
+            "BtnConsNumSessao", "BtnBloquearSAT",   "BtnDesbloquearSAT",   "BtnAtualizarSoft"};
 }
 
-int botoesHabilitados(TFQuilora &j)
-{
+int botoesHabilitados(TFQuilora &j) {
     int n = 0;
     for (const QString &b : botoesOperacao())
         n += achar<QPushButton>(&j, b)->isEnabled() ? 1 : 0;
@@ -44,8 +42,7 @@ int botoesHabilitados(TFQuilora &j)
 }
 
 // A click as the user makes it: a disabled button does nothing.
-void clica(QObject *raiz, const QString &nome)
-{
+void clica(QObject *raiz, const QString &nome) {
     auto *b = achar<QAbstractButton>(raiz, nome);
     if (b->isEnabled())
         b->click();
@@ -54,17 +51,20 @@ void clica(QObject *raiz, const QString &nome)
 // The test driver loaded by the console, reached through its control entries.
 struct ControleDriver {
     explicit ControleDriver(const QString &caminho) : lib(caminho) { lib.load(); }
-    void resposta(const QByteArray &r) { reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData()); }
+    void resposta(const QByteArray &r) {
+        reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData());
+    }
     void atraso(int ms) { reinterpret_cast<void (*)(int)>(lib.resolve("TesteDefineAtraso"))(ms); }
-    QString ultima() { return QString::fromUtf8(reinterpret_cast<const char *(*)()>(lib.resolve("TesteUltimaChamada"))()); }
+    QString ultima() {
+        return QString::fromUtf8(reinterpret_cast<const char *(*)()>(lib.resolve("TesteUltimaChamada"))());
+    }
     int chamadas() { return reinterpret_cast<int (*)()>(lib.resolve("TesteChamadas"))(); }
     QLibrary lib;
 };
 
 // A console started in DLL access on a test driver.
 struct JanelaComDriver {
-    explicit JanelaComDriver(const char *driver)
-    {
+    explicit JanelaComDriver(const char *driver) {
         pasta.instalaDriver(QString::fromUtf8(driver));
         pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
         j = std::make_unique<TFQuilora>();
@@ -78,15 +78,15 @@ struct JanelaComDriver {
 
 } // namespace
 
-TEST(Janela, PartidaSemIni)
-{
+TEST(Janela, PartidaSemIni) {
     PastaPrograma pasta;
     GravadorDialogos dlg;
     TFQuilora j;
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].tipo, QStringLiteral("aviso"));
-    EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("Atenção!!!\n\rPara correto funciomento selecione o modo de acesso\n\rao "
-                                                  "módulo MFE a ser utilizado."));
+    EXPECT_EQ(dlg.caixas[0].texto,
+              QStringLiteral("Atenção!!!\n\rPara correto funciomento selecione o modo de acesso\n\rao "
+                             "módulo MFE a ser utilizado."));
     EXPECT_EQ(dlg.caixas[0].titulo, TituloInicial);
     EXPECT_EQ(dlg.botoes, QStringList{"Ok"});
     EXPECT_EQ(botoesHabilitados(j), 0);
@@ -118,8 +118,7 @@ TEST(Janela, PartidaSemIni)
     }
 }
 
-TEST(Janela, ValoresDoIni)
-{
+TEST(Janela, ValoresDoIni) {
     struct {
         const char *ini;
         int caixas;
@@ -146,8 +145,7 @@ TEST(Janela, ValoresDoIni)
     }
 }
 
-TEST(Janela, SoAlgumasAjudasPresentes)
-{
+TEST(Janela, SoAlgumasAjudasPresentes) {
     PastaPrograma pasta;
     pasta.copiaAjudas({"ConsultarStatusOperacionalMFE.HLP", "ConfigurarInterfaceDeRedeMFE.HLP"});
     pasta.escreveIni("[DEFAULT]\nACESSO=INTEGRADOR\n");
@@ -166,8 +164,7 @@ TEST(Janela, SoAlgumasAjudasPresentes)
     EXPECT_TRUE(j.pagina(0)->Descricao()->toPlainText().isEmpty());
 }
 
-TEST(Janela, TrocaDeModoEDriver)
-{
+TEST(Janela, TrocaDeModoEDriver) {
     PastaPrograma pasta;
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE), QStringLiteral("9.8.7"));
     GravadorDialogos dlg;
@@ -195,8 +192,7 @@ TEST(Janela, TrocaDeModoEDriver)
     EXPECT_EQ(j.estado.funcoes.entrada(QStringLiteral("ExtrairLogs")), nullptr);
 }
 
-TEST(Janela, DriverAusenteOuInvalido)
-{
+TEST(Janela, DriverAusenteOuInvalido) {
     {
         PastaPrograma pasta;
         GravadorDialogos dlg;
@@ -225,15 +221,15 @@ TEST(Janela, DriverAusenteOuInvalido)
         GravadorDialogos dlg;
         TFQuilora j;
         ASSERT_EQ(dlg.caixas.size(), 1);
-        EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver "
-                                                      "instalado são compatíveis."));
+        EXPECT_EQ(dlg.caixas[0].texto,
+                  QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver "
+                                 "instalado são compatíveis."));
         EXPECT_EQ(dlg.botoes, QStringList{"Ok"});
         EXPECT_EQ(botoesHabilitados(j), 0);
     }
 }
 
-TEST(Janela, IniQueNaoPodeSerGravado)
-{
+TEST(Janela, IniQueNaoPodeSerGravado) {
     PastaPrograma pasta;
     QDir().mkpath(pasta.ini()); // a folder where the file should be: unreadable and unwritable
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
@@ -251,8 +247,7 @@ TEST(Janela, IniQueNaoPodeSerGravado)
     EXPECT_EQ(dlg.caixas.size(), 3);
 }
 
-TEST(Janela, AberturaDePaginaMostrarEExecutar)
-{
+TEST(Janela, AberturaDePaginaMostrarEExecutar) {
     JanelaComDriver c(QV_DRIVER_TESTE_SEMCERT);
     auto &j = *c.j;
     auto &dlg = c.dlg;
@@ -292,12 +287,12 @@ TEST(Janela, AberturaDePaginaMostrarEExecutar)
     achar<QLineEdit>(&j, "EdtCodAtiv_5")->setText("  12345678 ");
     clica(&j, "BtnMostra_5");
     clica(&j, "BtnExecuta_5");
-    EXPECT_EQ(drv.ultima(), QStringLiteral("ConsultarStatusOperacional(%1,12345678)").arg(j.estado.NumSessao.toInt()));
+    EXPECT_EQ(drv.ultima(),
+              QStringLiteral("ConsultarStatusOperacional(%1,12345678)").arg(j.estado.NumSessao.toInt()));
     EXPECT_EQ(dlg.caixas.size(), 1);
 }
 
-TEST(Janela, RespostasDoDriverNaTela)
-{
+TEST(Janela, RespostasDoDriverNaTela) {
     JanelaComDriver c(QV_DRIVER_TESTE);
     auto &j = *c.j;
     auto &drv = *c.drv;
@@ -319,8 +314,7 @@ TEST(Janela, RespostasDoDriverNaTela)
     }
 }
 
-TEST(Janela, ChamadaLentaNaoCongelaAJanela)
-{
+TEST(Janela, ChamadaLentaNaoCongelaAJanela) {
     JanelaComDriver c(QV_DRIVER_TESTE);
     auto &j = *c.j;
     auto &drv = *c.drv;
@@ -350,8 +344,7 @@ TEST(Janela, ChamadaLentaNaoCongelaAJanela)
 
 namespace {
 // Lines of a template control and which of them are red.
-std::vector<std::pair<QString, bool>> linhasColoridas(QTextEdit *re)
-{
+std::vector<std::pair<QString, bool>> linhasColoridas(QTextEdit *re) {
     std::vector<std::pair<QString, bool>> r;
     for (QTextBlock b = re->document()->begin(); b.isValid(); b = b.next()) {
         QTextCursor c(b);
@@ -362,8 +355,7 @@ std::vector<std::pair<QString, bool>> linhasColoridas(QTextEdit *re)
 }
 } // namespace
 
-TEST(Janela, ModelosDoIntegrador)
-{
+TEST(Janela, ModelosDoIntegrador) {
     PastaPrograma pasta;
     GravadorDialogos dlg;
     TFQuilora j;
@@ -373,7 +365,8 @@ TEST(Janela, ModelosDoIntegrador)
     for (const auto &c : casos) {
         auto l = linhasColoridas(achar<QTextEdit>(&j, QStringLiteral("REIntegrador_%1").arg(c.pagina)));
         EXPECT_EQ(int(l.size()), c.linhas) << c.pagina;
-        EXPECT_EQ(std::count_if(l.begin(), l.end(), [](auto &x) { return x.second; }), c.vermelhas) << c.pagina;
+        EXPECT_EQ(std::count_if(l.begin(), l.end(), [](auto &x) { return x.second; }), c.vermelhas)
+            << c.pagina;
         EXPECT_EQ(l.back(), std::make_pair(QStringLiteral("</Integrador>"), false)) << c.pagina;
     }
     auto l0 = linhasColoridas(j.pagina(0)->REIntegrador());
@@ -388,8 +381,10 @@ TEST(Janela, ModelosDoIntegrador)
     }
     EXPECT_EQ(linhasColoridas(j.pagina(16)->REIntegrador())[10].first,
               QStringLiteral("          <Valor>numeroSessao)</Valor>"));
-    EXPECT_EQ(linhasColoridas(j.pagina(8)->REIntegrador())[22].first, QStringLiteral("          <Valor>NrDoc</Valor>"));
+    EXPECT_EQ(linhasColoridas(j.pagina(8)->REIntegrador())[22].first,
+              QStringLiteral("          <Valor>NrDoc</Valor>"));
     EXPECT_EQ(linhasColoridas(j.pagina(4)->REIntegrador())[18].first,
               QStringLiteral("          <Valor><![CDATA[dadosVenda]]></Valor>"));
-    EXPECT_EQ(linhasColoridas(j.pagina(3)->REIntegrador())[18].first, QStringLiteral("          <Valor>CNPJvalue</Valor>"));
+    EXPECT_EQ(linhasColoridas(j.pagina(3)->REIntegrador())[18].first,
+              QStringLiteral("          <Valor>CNPJvalue</Valor>"));
 }

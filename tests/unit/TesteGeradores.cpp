@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-TEST(Geradores, NumeroDeSessaoSegueAHoraDoDia)
-{
+TEST(Geradores, NumeroDeSessaoSegueAHoraDoDia) {
     struct {
         QTime hora;
         const char *esperado;
-    } casos[] = {{QTime(0, 0, 0, 0), "000001"}, {QTime(8, 0, 0, 0), "788474"}, {QTime(12, 34, 56, 789), "020756"}};
+    } casos[] = {
+        {QTime(0, 0, 0, 0), "000001"}, {QTime(8, 0, 0, 0), "788474"}, {QTime(12, 34, 56, 789), "020756"}};
     for (const auto &c : casos)
-        EXPECT_EQ(Geradores::geranumsessao(c.hora), QString::fromLatin1(c.esperado)) << c.hora.toString().toStdString();
+        EXPECT_EQ(Geradores::geranumsessao(c.hora), QString::fromLatin1(c.esperado))
+            << c.hora.toString().toStdString();
 }
 
-TEST(Geradores, TodosOsValoresTemSeisEOitoDigitosDentroDaFaixa)
-{
+TEST(Geradores, TodosOsValoresTemSeisEOitoDigitosDentroDaFaixa) {
     // Every millisecond of a day maps to one of 65536 seeds: walking the seeds covers every value drawn.
     for (int ms = 0; ms < 86400000; ms += 997) {
         QTime h = QTime::fromMSecsSinceStartOfDay(ms);
@@ -31,8 +31,7 @@ TEST(Geradores, TodosOsValoresTemSeisEOitoDigitosDentroDaFaixa)
     EXPECT_LE(Geradores::sorteia(0xFFFFFFFFu, 99999998u) + 1, 99999998u);
 }
 
-TEST(Geradores, MesmoMilissegundoMesmoNumero)
-{
+TEST(Geradores, MesmoMilissegundoMesmoNumero) {
     QTime h(10, 11, 12, 13);
     EXPECT_EQ(Geradores::geranumsessao(h), Geradores::geranumsessao(h));
     EXPECT_EQ(Geradores::GeraIdentificador(h), Geradores::GeraIdentificador(h));

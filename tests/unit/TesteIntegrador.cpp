@@ -14,8 +14,7 @@ using namespace UIntegrador;
 using Catalogo::porPagina;
 
 namespace {
-QByteArray linhasCrLf(std::initializer_list<const char *> l)
-{
+QByteArray linhasCrLf(std::initializer_list<const char *> l) {
     QByteArray r;
     for (const char *x : l)
         r += QByteArray(x) + "\r\n";
@@ -23,84 +22,118 @@ QByteArray linhasCrLf(std::initializer_list<const char *> l)
 }
 } // namespace
 
-TEST(RequisicaoIntegrador, DocumentosByteAByte)
-{
+TEST(RequisicaoIntegrador, DocumentosByteAByte) {
     EXPECT_EQ(documentoRequisicao(porPagina(0), "00012345", 123, {}),
               linhasCrLf({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>", "<Integrador>", "  <Identificador>",
                           "    <Valor>00012345</Valor>", "  </Identificador>", "  <Componente Nome=\"MF-e\">",
                           "    <Metodo Nome=\"ConsultarMFe\">", "      <Parametros>", "        <Parametro>",
-                          "          <Nome>numeroSessao</Nome>", "          <!--int-->", "          <Valor>123</Valor>",
-                          "        </Parametro>", "      </Parametros>", "    </Metodo>", "  </Componente>",
-                          "</Integrador>"}));
+                          "          <Nome>numeroSessao</Nome>", "          <!--int-->",
+                          "          <Valor>123</Valor>", "        </Parametro>", "      </Parametros>",
+                          "    </Metodo>", "  </Componente>", "</Integrador>"}));
     // The fullest document; values that would break the XML are written so the Integrador reads back
     // exactly the bytes given.
     EXPECT_EQ(documentoRequisicao(porPagina(8), "00000001", 7,
                                   {Argumento::Txt("a<b&c>"), Argumento::Txt("<CFe>\xC3\xA7]]>fim</CFe>")}),
-              linhasCrLf({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>", "<Integrador>", "  <Identificador>",
-                          "    <Valor>00000001</Valor>", "  </Identificador>", "  <Componente Nome=\"MF-e\">",
-                          "    <Metodo Nome=\"EnviarDadosVenda\">", "      <Parametros>", "        <Parametro>",
-                          "          <Nome>numeroSessao</Nome>", "          <!--int-->", "          <Valor>7</Valor>",
-                          "        </Parametro>", "        <Parametro>", "          <Nome>codigoDeAtivacao</Nome>",
-                          "          <!--string-->", "          <Valor>a&lt;b&amp;c&gt;</Valor>", "        </Parametro>",
-                          "        <Parametro>", "          <Nome>dadosVenda</Nome>", "          <!--string-->",
+              linhasCrLf({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
+                          "<Integrador>",
+                          "  <Identificador>",
+                          "    <Valor>00000001</Valor>",
+                          "  </Identificador>",
+                          "  <Componente Nome=\"MF-e\">",
+                          "    <Metodo Nome=\"EnviarDadosVenda\">",
+                          "      <Parametros>",
+                          "        <Parametro>",
+                          "          <Nome>numeroSessao</Nome>",
+                          "          <!--int-->",
+                          "          <Valor>7</Valor>",
+                          "        </Parametro>",
+                          "        <Parametro>",
+                          "          <Nome>codigoDeAtivacao</Nome>",
+                          "          <!--string-->",
+                          "          <Valor>a&lt;b&amp;c&gt;</Valor>",
+                          "        </Parametro>",
+                          "        <Parametro>",
+                          "          <Nome>dadosVenda</Nome>",
+                          "          <!--string-->",
                           "          <Valor><![CDATA[<CFe>\xC3\xA7]]]]><![CDATA[>fim</CFe>]]></Valor>",
-                          "        </Parametro>", "        <Parametro>", "          <Nome>nrDocumento</Nome>",
-                          "          <!--string-->", "          <Valor>01</Valor>", "        </Parametro>",
-                          "      </Parametros>", "    </Metodo>", "  </Componente>", "</Integrador>"}));
+                          "        </Parametro>",
+                          "        <Parametro>",
+                          "          <Nome>nrDocumento</Nome>",
+                          "          <!--string-->",
+                          "          <Valor>01</Valor>",
+                          "        </Parametro>",
+                          "      </Parametros>",
+                          "    </Metodo>",
+                          "  </Componente>",
+                          "</Integrador>"}));
 }
 
-TEST(RequisicaoIntegrador, FormasPorOperacao)
-{
+TEST(RequisicaoIntegrador, FormasPorOperacao) {
     struct {
         int pagina;
         std::vector<Argumento> args;
         std::vector<std::pair<int, QByteArray>> linhas; // line number (from 1) and text
         int total;
     } casos[] = {
-        {2, {Argumento::Int(1), Argumento::Txt("12345678"), Argumento::Txt("11222333000181"), Argumento::Int(23)},
-         {{16, "          <!--string-->"}, {17, "          <Valor>1</Valor>"}, {31, "          <!--int-->"},
+        {2,
+         {Argumento::Int(1), Argumento::Txt("12345678"), Argumento::Txt("11222333000181"),
+          Argumento::Int(23)},
+         {{16, "          <!--string-->"},
+          {17, "          <Valor>1</Valor>"},
+          {31, "          <!--int-->"},
           {32, "          <Valor>23</Valor>"}},
          37},
         {4, {Argumento::Txt("c"), Argumento::Txt("<x/>")}, {{7, "    <Metodo Nome=\"TesteFimAFim\">"}}, 27},
-        {5, {Argumento::Txt("cod")},
-         {{8, "     <Parametros>"}, {11, "         <!--int-->"}, {12, "         <Valor>-5</Valor>"},
-          {15, "         <Nome>codigoDeAtivacao</Nome>"}, {16, "          <!--string-->"},
-          {17, "          <Valor>cod</Valor>"}, {21, "   </Componente>"}},
+        {5,
+         {Argumento::Txt("cod")},
+         {{8, "     <Parametros>"},
+          {11, "         <!--int-->"},
+          {12, "         <Valor>-5</Valor>"},
+          {15, "         <Nome>codigoDeAtivacao</Nome>"},
+          {16, "          <!--string-->"},
+          {17, "          <Valor>cod</Valor>"},
+          {21, "   </Componente>"}},
          22},
         {16, {Argumento::Txt(""), Argumento::Txt("<config/>|||")}, {{27, "          <Valor>01</Valor>"}}, 32},
-        {10, {Argumento::Txt("c"), Argumento::Int(654321)}, {{21, "          <!--int-->"}, {22, "          <Valor>654321</Valor>"}}, 27},
+        {10,
+         {Argumento::Txt("c"), Argumento::Int(654321)},
+         {{21, "          <!--int-->"}, {22, "          <Valor>654321</Valor>"}},
+         27},
     };
     for (const auto &c : casos) {
         const auto &op = porPagina(c.pagina);
-        QList<QByteArray> l = documentoRequisicao(op, "99999998", -5 + (c.pagina == 5 ? 0 : 5), c.args).split('\n');
+        QList<QByteArray> l =
+            documentoRequisicao(op, "99999998", -5 + (c.pagina == 5 ? 0 : 5), c.args).split('\n');
         ASSERT_EQ(l.takeLast(), QByteArray()); // CR LF after the last line too
         EXPECT_EQ(l.size(), c.total) << c.pagina;
         for (const auto &[n, t] : c.linhas)
             EXPECT_EQ(l.at(n - 1), t + "\r") << c.pagina << " linha " << n;
     }
     EXPECT_EQ(nomeArquivoRequisicao(porPagina(4), "00000042"), QStringLiteral("TesteFimaFim00000042.xml"));
-    EXPECT_EQ(nomeArquivoRequisicao(porPagina(6), "00000042"), QStringLiteral("TrocarCodigoAtivacao00000042.xml"));
+    EXPECT_EQ(nomeArquivoRequisicao(porPagina(6), "00000042"),
+              QStringLiteral("TrocarCodigoAtivacao00000042.xml"));
     EXPECT_EQ(nomeArquivoRequisicao(porPagina(0), ""), QStringLiteral("ConsultarMFe.xml"));
 }
 
-TEST(RequisicaoIntegrador, RespostaOcupadoEFalhaDeDiretorios)
-{
-    EXPECT_EQ(respostaOcupado(porPagina(8), 4711), "004711|06098|0000|SAT em processamento. Tente novamente.||");
+TEST(RequisicaoIntegrador, RespostaOcupadoEFalhaDeDiretorios) {
+    EXPECT_EQ(respostaOcupado(porPagina(8), 4711),
+              "004711|06098|0000|SAT em processamento. Tente novamente.||");
     EXPECT_EQ(respostaOcupado(porPagina(0), 4711), "004711|08098|SAT em processamento. Tente novamente.||");
-    EXPECT_EQ(respostaOcupado(porPagina(9), 1234567), "1234567|07098|0000|SAT em processamento. Tente novamente.||");
+    EXPECT_EQ(respostaOcupado(porPagina(9), 1234567),
+              "1234567|07098|0000|SAT em processamento. Tente novamente.||");
     QTemporaryDir raiz; // no Input folder in it
     estado().IdentificadorIntegrador = "00000001";
-    EXPECT_EQ(requisita(porPagina(0), raiz.path(), 1, {}),
-              QByteArray("Diret\xC3\xB3rios do Integrador n\xC3\xA3o est\xC3\xA3o presentes.\n\rVerifique se o "
-                         "Integrador est\xC3\xA1 devidamente instalado."));
+    EXPECT_EQ(
+        requisita(porPagina(0), raiz.path(), 1, {}),
+        QByteArray("Diret\xC3\xB3rios do Integrador n\xC3\xA3o est\xC3\xA3o presentes.\n\rVerifique se o "
+                   "Integrador est\xC3\xA1 devidamente instalado."));
 }
 
 namespace {
 
 class Coleta : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         saida = raiz.filePath("Output");
         QDir().mkpath(saida);
         QDir().mkpath(raiz.filePath("Input"));
@@ -110,8 +143,7 @@ protected:
     }
     void prazo(int ms) { estado().PrazoRetorno = QDateTime::currentDateTime().addMSecs(ms); }
     // A reply file written some time ago (so it is read at once).
-    void resposta(const QString &nome, const QByteArray &conteudo, bool antigo = true)
-    {
+    void resposta(const QString &nome, const QByteArray &conteudo, bool antigo = true) {
         QFile f(QDir(saida).filePath(nome));
         f.open(QIODevice::WriteOnly);
         f.write(conteudo);
@@ -121,8 +153,7 @@ protected:
             f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
         }
     }
-    static QByteArray doc(const QByteArray &id, const QByteArray &retorno, const QByteArray &erro = {})
-    {
+    static QByteArray doc(const QByteArray &id, const QByteArray &retorno, const QByteArray &erro = {}) {
         QByteArray d = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>" + id +
                        "</Valor></Identificador>";
         if (!erro.isNull())
@@ -136,8 +167,7 @@ protected:
 
 } // namespace
 
-TEST_F(Coleta, RespostaDaRequisicaoETomadaEApagada)
-{
+TEST_F(Coleta, RespostaDaRequisicaoETomadaEApagada) {
     resposta("r.xml", doc("00012345", "000123|08000|SAT em opera\xC3\xA7\xC3\xA3o &amp; \xE7||"));
     Coletor c(saida, 12345);
     EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
@@ -146,8 +176,7 @@ TEST_F(Coleta, RespostaDaRequisicaoETomadaEApagada)
     EXPECT_FALSE(existe("r.xml"));
 }
 
-TEST_F(Coleta, OutrosIdentificadoresComESemErro)
-{
+TEST_F(Coleta, OutrosIdentificadoresComESemErro) {
     resposta("a.xml", doc("777", "000001|08000|de outro||"));
     resposta("b.xml", doc("12345", ""));
     Coletor c(saida, 12345);
@@ -169,8 +198,7 @@ TEST_F(Coleta, OutrosIdentificadoresComESemErro)
     EXPECT_TRUE(existe("a.xml"));
 }
 
-TEST_F(Coleta, PastaVaziaOuAusenteECancelamento)
-{
+TEST_F(Coleta, PastaVaziaOuAusenteECancelamento) {
     Coletor vazia(saida, 1);
     EXPECT_EQ(vazia.AguardaRetornoIntegrador(), 0);
     Coletor ausente(raiz.filePath("naoexiste"), 1);
@@ -187,8 +215,7 @@ TEST_F(Coleta, PastaVaziaOuAusenteECancelamento)
     EXPECT_TRUE(QFile::exists(raiz.filePath("Input/ConsultarMFe.xml")));
 }
 
-TEST_F(Coleta, ArquivoAindaSendoEscritoEsperaOEscritor)
-{
+TEST_F(Coleta, ArquivoAindaSendoEscritoEsperaOEscritor) {
     const QByteArray completo = doc("5", "000005|08000|ok||");
     QFile f(QDir(saida).filePath("lento.xml"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -206,8 +233,7 @@ TEST_F(Coleta, ArquivoAindaSendoEscritoEsperaOEscritor)
     EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000005|08000|ok||"));
 }
 
-TEST_F(Coleta, ArquivoMalFormadoOuForaDoFormatoEncerraComErro)
-{
+TEST_F(Coleta, ArquivoMalFormadoOuForaDoFormatoEncerraComErro) {
     resposta("ruim.xml", "<Integrador><Identificador>");
     Coletor c(saida, 1);
     EXPECT_THROW(c.AguardaRetornoIntegrador(), ErroIntegrador);
@@ -222,24 +248,27 @@ TEST_F(Coleta, ArquivoMalFormadoOuForaDoFormatoEncerraComErro)
     }
 }
 
-TEST_F(Coleta, MarcaDeOrdemDeBytes)
-{
+TEST_F(Coleta, MarcaDeOrdemDeBytes) {
     resposta("bom.xml", "\xEF\xBB\xBF" + doc("9", "000009|08000|opera\xC3\xA7\xC3\xA3o||"));
     Coletor c(saida, 9);
     EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
     EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000009|08000|opera\xC3\xA7\xC3\xA3o||"));
 }
 
-TEST(TextoIntegrador, RemoveEscapesEFormatXMLString)
-{
+TEST(TextoIntegrador, RemoveEscapesEFormatXMLString) {
     struct {
         QByteArray entrada, saida;
-    } casos[] = {{"", ""},          {"sem barras", "sem barras"}, {"\\\"1.0\\\"", "\"1.0\""},
-                 {"a\\nb", "ab"},   {"a\\\\b\\r", "ab"},          {"fim\\", "fim"},
+    } casos[] = {{"", ""},
+                 {"sem barras", "sem barras"},
+                 {"\\\"1.0\\\"", "\"1.0\""},
+                 {"a\\nb", "ab"},
+                 {"a\\\\b\\r", "ab"},
+                 {"fim\\", "fim"},
                  {"x\\\xC3\xA7y", "xy"}};
     for (const auto &c : casos)
         EXPECT_EQ(RemoveEscapes(c.entrada), c.saida) << c.entrada.toStdString();
     EXPECT_EQ(FormatXMLString("<a><b>1</b><c><d/></c></a>"),
-              QByteArray("<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>1</b>\r\n  <c>\r\n    <d/>\r\n  </c>\r\n</a>\r\n"));
+              QByteArray(
+                  "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>1</b>\r\n  <c>\r\n    <d/>\r\n  </c>\r\n</a>\r\n"));
     EXPECT_THROW(FormatXMLString("<a>"), ErroIntegrador);
 }

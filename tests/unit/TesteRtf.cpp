@@ -1,20 +1,18 @@
 #include "LeitorRtf.h"
 
+#include "Impressao.h"
 #include <QTextBlock>
 #include <QTextDocument>
-#include "Impressao.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString le(const QByteArray &d)
-{
+QString le(const QByteArray &d) {
     QTextDocument doc;
     LeitorRtf::carrega(&doc, d);
     return doc.toPlainText();
 }
-QTextCharFormat formatoDe(QTextDocument &doc, const QString &trecho)
-{
+QTextCharFormat formatoDe(QTextDocument &doc, const QString &trecho) {
     QTextCursor c = doc.find(trecho);
     QTextCursor x(&doc);
     x.setPosition(c.selectionStart() + 1);
@@ -22,13 +20,13 @@ QTextCharFormat formatoDe(QTextDocument &doc, const QString &trecho)
 }
 } // namespace
 
-TEST(LeitorRtf, TextoEscapesEDestinosIgnorados)
-{
+TEST(LeitorRtf, TextoEscapesEDestinosIgnorados) {
     struct {
         QByteArray rtf;
         QString texto;
     } casos[] = {
-        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}Ol\\'e1 mundo\\par linha 2}", QStringLiteral("Olá mundo\nlinha 2")},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}Ol\\'e1 mundo\\par linha 2}",
+         QStringLiteral("Olá mundo\nlinha 2")},
         {"{\\rtf1 a\\u8364?b\\uc2\\u8364xyc}", QString::fromUtf16(u"a\u20ACb\u20ACc")},
         {"{\\rtf1 {\\*\\generator Writer;}{\\info{\\title x}}vis\\'edvel}", QStringLiteral("visível")},
         {"{\\rtf1 {\\pict\\pngblip 89504e47}a\\line b\\tab c \\{x\\}}", QStringLiteral("a\nb\tc {x}")},
@@ -41,11 +39,11 @@ TEST(LeitorRtf, TextoEscapesEDestinosIgnorados)
         EXPECT_EQ(le(c.rtf), c.texto) << c.rtf.toStdString();
 }
 
-TEST(LeitorRtf, FormatacaoDeCaracteres)
-{
+TEST(LeitorRtf, FormatacaoDeCaracteres) {
     QTextDocument doc;
-    LeitorRtf::carrega(&doc, "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}normal {\\b negrito} {\\i it\\'e1lico} "
-                             "\\ul sub\\ulnone  \\fs40 grande\\fs20  \\cf1 vermelho\\cf0  \\plain fim}");
+    LeitorRtf::carrega(&doc,
+                       "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}normal {\\b negrito} {\\i it\\'e1lico} "
+                       "\\ul sub\\ulnone  \\fs40 grande\\fs20  \\cf1 vermelho\\cf0  \\plain fim}");
     EXPECT_EQ(doc.toPlainText().toStdString(), std::string("normal negrito itálico sub grande vermelho fim"));
     EXPECT_EQ(formatoDe(doc, "negrito").fontWeight(), QFont::Bold);
     EXPECT_NE(formatoDe(doc, "normal").fontWeight(), QFont::Bold);
@@ -56,9 +54,10 @@ TEST(LeitorRtf, FormatacaoDeCaracteres)
     EXPECT_FALSE(formatoDe(doc, "fim").fontUnderline());
 }
 
-TEST(LeitorRtf, TextoSimplesUtf8OuWindows1252)
-{
+TEST(LeitorRtf, TextoSimplesUtf8OuWindows1252) {
     EXPECT_EQ(le("linha \xC3\xA7\nsegunda"), QStringLiteral("linha ç\nsegunda"));
     EXPECT_EQ(le("Descri\xE7\xE3o \x80"), QString::fromUtf16(u"Descrição \u20AC"));
-    EXPECT_EQ(le("\xEF\xBB\xBF" "com BOM"), QStringLiteral("com BOM"));
+    EXPECT_EQ(le("\xEF\xBB\xBF"
+                 "com BOM"),
+              QStringLiteral("com BOM"));
 }

@@ -5,8 +5,7 @@
 
 using namespace xmlutil;
 
-TEST(Xml, TextoPorCaminhoEPrimeiroNo)
-{
+TEST(Xml, TextoPorCaminhoEPrimeiroNo) {
     auto d = Documento::deTextoOuErro("<Integrador><Identificador><Valor>00012345</Valor></Identificador>"
                                       "<Resposta><retorno>a &amp; b &#231;</retorno></Resposta><Vazio/>"
                                       "<G><x>1</x></G><G><y>2</y></G></Integrador>");
@@ -21,8 +20,7 @@ TEST(Xml, TextoPorCaminhoEPrimeiroNo)
     EXPECT_EQ(d.primeiro("//Integrador/G/z"), nullptr);
 }
 
-TEST(Xml, BytesOriginaisPreservados)
-{
+TEST(Xml, BytesOriginaisPreservados) {
     // Invalid UTF-8 inside a document declared UTF-8: the bytes come back as they were.
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><a><b>x\xE7y \xC3\xA7</b></a>";
     auto d = Documento::deTextoOuErro(xml, Modo::BytesOriginais);
@@ -36,24 +34,28 @@ TEST(Xml, BytesOriginaisPreservados)
     EXPECT_EQ(c.textoPorCaminho({"a"}), "\xC3\xA7");
 }
 
-TEST(Xml, Reindentacao)
-{
-    std::string r = reindenta("<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>1</Valor>"
-                              "</Identificador><Resposta><retorno>08000|x\xE7</retorno></Resposta></Integrador>");
-    EXPECT_EQ(r, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n  <Identificador>\r\n"
-                 "    <Valor>1</Valor>\r\n  </Identificador>\r\n  <Resposta>\r\n    <retorno>08000|x\xE7</retorno>\r\n"
-                 "  </Resposta>\r\n</Integrador>\r\n");
+TEST(Xml, Reindentacao) {
+    std::string r =
+        reindenta("<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>1</Valor>"
+                  "</Identificador><Resposta><retorno>08000|x\xE7</retorno></Resposta></Integrador>");
+    EXPECT_EQ(
+        r,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n  <Identificador>\r\n"
+        "    <Valor>1</Valor>\r\n  </Identificador>\r\n  <Resposta>\r\n    <retorno>08000|x\xE7</retorno>\r\n"
+        "  </Resposta>\r\n</Integrador>\r\n");
     // Already indented input comes out the same; standalone is carried over.
     EXPECT_EQ(reindenta(r), r);
-    EXPECT_NE(reindenta("<?xml version=\"1.0\" standalone=\"yes\"?><a/>").find("standalone=\"yes\""), std::string::npos);
+    EXPECT_NE(reindenta("<?xml version=\"1.0\" standalone=\"yes\"?><a/>").find("standalone=\"yes\""),
+              std::string::npos);
     EXPECT_THROW(reindenta("<a><b></a>"), ErroXml);
 }
 
-TEST(Xml, DocumentosHostisOuInvalidosDaoErro)
-{
-    const std::string bomba = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
-                              "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><l>&c;</l>";
-    const std::string externa = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><l>&x;</l>";
+TEST(Xml, DocumentosHostisOuInvalidosDaoErro) {
+    const std::string bomba =
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
+        "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><l>&c;</l>";
+    const std::string externa =
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><l>&x;</l>";
     std::string profundo;
     for (int i = 0; i < 5000; ++i)
         profundo += "<a>";
@@ -73,8 +75,7 @@ TEST(Xml, DocumentosHostisOuInvalidosDaoErro)
     }
 }
 
-TEST(Xml, NovoDocumentoSerializadoEmUmaLinha)
-{
+TEST(Xml, NovoDocumentoSerializadoEmUmaLinha) {
     auto d = Documento::novo("config");
     d.adicionaFilho(nullptr, "tipoInter", "ETHE");
     d.adicionaFilho(nullptr, "senha", "a<b&c");
@@ -82,15 +83,13 @@ TEST(Xml, NovoDocumentoSerializadoEmUmaLinha)
                              "<senha>a&lt;b&amp;c</senha></config>");
 }
 
-TEST(Xml, EsquemaValidaDocumentoEElemento)
-{
-    std::string xsd = "<?xml version=\"1.0\"?><xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
-                      "<xs:element name=\"CFe\"><xs:complexType><xs:sequence><xs:element name=\"n\" type=\"xs:int\" "
-                      "maxOccurs=\"unbounded\"/></xs:sequence></xs:complexType></xs:element></xs:schema>";
+TEST(Xml, EsquemaValidaDocumentoEElemento) {
+    std::string xsd =
+        "<?xml version=\"1.0\"?><xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+        "<xs:element name=\"CFe\"><xs:complexType><xs:sequence><xs:element name=\"n\" type=\"xs:int\" "
+        "maxOccurs=\"unbounded\"/></xs:sequence></xs:complexType></xs:element></xs:schema>";
     std::string caminho = ::testing::TempDir() + "/teste.xsd";
-    {
-        std::ofstream(caminho) << xsd;
-    }
+    { std::ofstream(caminho) << xsd; }
     Esquema e(caminho);
     EXPECT_EQ(e.valida(Documento::deTextoOuErro("<CFe><n>1</n><n>2</n></CFe>")), "");
     auto ruim = Documento::deTextoOuErro("<CFe><n>x</n></CFe>");
