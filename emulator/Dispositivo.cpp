@@ -111,8 +111,7 @@ xmlNode *novoFilho(xmlNode *pai, const char *nome, const std::string &valor = {}
     return n;
 }
 
-// Removes the element children that the device fills itself, so a re-sent emitted CF-e is refused
-// cleanly rather than doubled.
+// A validation failure: the CCCC code and what is wrong.
 void exige(bool cond, const std::string &msg) {
     if (!cond)
         throw Erro{"1999", msg};
@@ -120,6 +119,13 @@ void exige(bool cond, const std::string &msg) {
 
 std::string assinaturaDigital(const std::string &semente) {
     return base64(bytesDe(semente, 256));
+}
+
+// Access key: cUF, AAMM, emitter CNPJ, model 59, serial, nCFe, cNF and the check digit.
+std::string montaChave(const std::string &uf, const std::string &dEmi, const std::string &cnpj,
+                       const std::string &serie, const std::string &nCFe, const std::string &cNF) {
+    std::string chave = uf + dEmi.substr(2, 4) + cnpj + "59" + serie + nCFe + cNF;
+    return chave + char('0' + digitoChave(chave));
 }
 
 // The identification a device puts in ide, before the application's CNPJ.
@@ -572,8 +578,7 @@ std::string Dispositivo::emite(bool teste, const std::string &, const std::strin
         const std::string nCFe = seis(e_.numeroCFe);
         char uf[16];
         std::snprintf(uf, sizeof uf, "%02d", e_.uf);
-        std::string chave = std::string(uf) + dEmi.substr(2, 4) + cnpjEmit + "59" + e_.serie + nCFe + cNF;
-        chave += char('0' + digitoChave(chave));
+        const std::string chave = montaChave(uf, dEmi, cnpjEmit, e_.serie, nCFe, cNF);
         const std::string id = "CFe" + chave;
         xmlSetProp(inf, X("Id"), X(id.c_str()));
         xmlSetProp(inf, X("versao"), X(versao.c_str()));
@@ -690,9 +695,7 @@ std::string Dispositivo::cancela(const std::string &, const std::string &chave, 
     const std::string dEmi = dataHora(agora_).substr(0, 8), hEmi = dataHora(agora_).substr(8);
     const std::string cNF = seis(static_cast<long long>(std::hash<std::string>{}(xml + hEmi) % 1000000));
     const std::string nCFe = seis(e_.numeroCFe);
-    std::string nova =
-        v.chave.substr(0, 2) + dEmi.substr(2, 4) + e_.cnpjContribuinte + "59" + e_.serie + nCFe + cNF;
-    nova += char('0' + digitoChave(nova));
+    const std::string nova = montaChave(v.chave.substr(0, 2), dEmi, e_.cnpjContribuinte, e_.serie, nCFe, cNF);
     const std::string id = "CFe" + nova;
     xmlSetProp(inf, X("Id"), X(id.c_str()));
     xmlSetProp(inf, X("versao"), X("0.07"));

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
+#include <QHash>
+#include <QSet>
 #include <QThread>
 
 namespace UIntegrador {
@@ -195,8 +196,9 @@ int Coletor::passada(Estado &e) {
         return 0;
     }
     auto &cache = lidos();
-    for (const QFileInfo &fi0 : arquivos) {
-        QFileInfo fi(fi0.absoluteFilePath());
+    QSet<QString> listados;
+    for (const QFileInfo &fi : arquivos) {
+        listados.insert(fi.absoluteFilePath());
         const QString caminho = fi.absoluteFilePath();
         const QDateTime agora = QDateTime::currentDateTime();
         const QDateTime alteracao = fi.lastModified();
@@ -248,9 +250,10 @@ int Coletor::passada(Estado &e) {
             return 1;
         }
     }
-    // Forget files that are gone.
+    // Forget files of this folder that are gone.
+    const QString prefixo = dir.absolutePath() + QLatin1Char('/');
     for (auto it = cache.begin(); it != cache.end();) {
-        if (!QFileInfo::exists(it.key()))
+        if (it.key().startsWith(prefixo) && !listados.contains(it.key()))
             it = cache.erase(it);
         else
             ++it;

@@ -46,24 +46,18 @@ public:
                 pilha_.push_back(pilha_.back());
                 pilha_.back().tabelaCores = false;
                 ++i_;
-                novoGrupo_ = true;
                 continue;
             }
             if (c == '}') {
-                if (pilha_.back().tabelaCores)
-                    fechaTabelaCores();
                 if (pilha_.size() > 1)
                     pilha_.pop_back();
                 ++i_;
-                novoGrupo_ = false;
                 continue;
             }
             if (c == '\\') {
                 controle();
-                novoGrupo_ = false;
                 continue;
             }
-            novoGrupo_ = false;
             ++i_;
             if (c == '\r' || c == '\n')
                 continue;
@@ -177,7 +171,6 @@ private:
             g.tabelaCores = true;
             g.ignorar = true;
             cores_.clear();
-            corAtual_ = QColor();
             return;
         }
         for (const char *dst : destinos)
@@ -245,7 +238,6 @@ private:
         r_ = gr_ = b_ = 0;
         corDefinida_ = false;
     }
-    void fechaTabelaCores() {}
 
     void simbolo(QChar c) {
         if (pulos_ > 0) {
@@ -283,9 +275,7 @@ private:
     std::vector<QColor> cores_;
     int r_ = 0, gr_ = 0, b_ = 0;
     bool corDefinida_ = false;
-    QColor corAtual_;
     int pulos_ = 0;
-    bool novoGrupo_ = false;
 };
 
 } // namespace
