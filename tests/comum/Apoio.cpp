@@ -2,8 +2,11 @@
 
 #include "Plataforma.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QWindow>
 
 PastaPrograma::PastaPrograma() {
     Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")));
@@ -56,4 +59,34 @@ QStringList linhas(const QString &texto) {
     QString t = texto;
     t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return t.split(QLatin1Char('\n'));
+}
+
+namespace {
+QWindow *janelaVisivel(QWidget *w) {
+    QWidget *topo = w->window();
+    if (!topo->isVisible()) {
+        topo->show();
+        if (!QTest::qWaitForWindowExposed(topo))
+            throw std::runtime_error("janela não exposta: " + topo->objectName().toStdString());
+    }
+    return topo->windowHandle();
+}
+} // namespace
+
+void clica(QWidget *w) {
+    QWindow *janela = janelaVisivel(w);
+    const std::string nome = w->objectName().toStdString();
+    if (!w->isVisible())
+        throw std::runtime_error("clique em controle oculto: " + nome);
+    if (!w->isEnabled())
+        throw std::runtime_error("clique em controle desabilitado: " + nome);
+    QTest::mouseClick(janela, Qt::LeftButton, Qt::NoModifier, w->mapTo(w->window(), w->rect().center()));
+}
+
+void clica(QObject *raiz, const QString &nome) {
+    clica(achar<QWidget>(raiz, nome));
+}
+
+void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m) {
+    QTest::keyClick(janelaVisivel(w), k, m);
 }

@@ -62,3 +62,11 @@ template <typename T> T *achar(QObject *raiz, const QString &nome) {
 
 // Text lines of a memo.
 QStringList linhas(const QString &texto);
+
+// Input as the windowing system delivers it: to the window handle (QWindow) of the widget's top-level
+// window, which is shown first when it is not yet. A click goes to the centre of the widget; it raises
+// (failing the test) when the widget is hidden or disabled, because a user could not click it.
+void clica(QWidget *w);
+void clica(QObject *raiz, const QString &nome);
+// A key typed into the window that holds 'w' (the window's focused widget receives it).
+void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);

@@ -20,11 +20,6 @@
 
 namespace {
 
-void clica(QObject *raiz, const QString &nome) {
-    auto *b = achar<QAbstractButton>(raiz, nome);
-    ASSERT_TRUE(b->isEnabled()) << nome.toStdString();
-    b->click();
-}
 
 QString resposta(TFQuilora &j, int p) {
     return j.pagina(p)->MemoResposta()->toPlainText();

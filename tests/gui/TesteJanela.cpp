@@ -41,12 +41,6 @@ int botoesHabilitados(TFQuilora &j) {
     return n;
 }
 
-// A click as the user makes it: a disabled button does nothing.
-void clica(QObject *raiz, const QString &nome) {
-    auto *b = achar<QAbstractButton>(raiz, nome);
-    if (b->isEnabled())
-        b->click();
-}
 
 // The test driver loaded by the console, reached through its control entries.
 struct ControleDriver {
