@@ -14,3 +14,45 @@ TEST(Texto, EntradaDoUsuarioViraBytesDoSistema) {
                                                                      "digo"));
     EXPECT_EQ(Texto::paraExibicao(Texto::paraBytes(QStringLiteral("ç<&>"))), QStringLiteral("ç<&>"));
 }
+
+TEST(Texto, AparaBrancosEControlesNasPontas) {
+    EXPECT_EQ(Texto::aparado(QStringLiteral(" \t\r\n\x01 abc d \x1f\x7f")), QStringLiteral("abc d \x1f\x7f"));
+    EXPECT_EQ(Texto::aparado(QStringLiteral("\x02\x03")), QString());
+    // A no-break space is not a blank here.
+    EXPECT_EQ(Texto::aparado(QString::fromUtf16(u"\u00A0x ")), QString::fromUtf16(u"\u00A0x"));
+}
+
+TEST(Texto, InteiroNaRegraDoConsole) {
+    const struct {
+        const char *texto;
+        std::optional<int> valor;
+    } casos[] = {
+        {"123", 123},
+        {"  42", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"$1F", 31},
+        {"x1f", 31},
+        {"0X10", 16},
+        {"-$10", -16},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"$80000000", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"12 ", std::nullopt},
+        {"\t12", std::nullopt},
+        {"1a", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"+-1", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(Texto::inteiro(QString::fromLatin1(c.texto)), c.valor);
+    }
+}

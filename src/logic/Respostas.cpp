@@ -1,0 +1,71 @@
+#include "Respostas.h"
+
+namespace Respostas {
+
+namespace {
+// Cuts at CR LF, CR or LF; empty lines between breaks are kept, a break at the very end adds none.
+QList<QByteArray> cortaLinhas(const QByteArray &t) {
+    QList<QByteArray> linhas;
+    qsizetype inicio = 0;
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = t.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        linhas.push_back(t.mid(inicio, i - inicio));
+        if (c == '\r' && i + 1 < n && t.at(i + 1) == '\n')
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        linhas.push_back(t.mid(inicio));
+    return linhas;
+}
+} // namespace
+
+QList<QByteArray> listaCampos(const QByteArray &resposta) {
+    QList<QByteArray> campos;
+    QByteArray atual;
+    char aspas = 0;
+    for (const char c : resposta) {
+        if (aspas) {
+            atual.append(c);
+            if (c == aspas)
+                aspas = 0;
+        } else if (c == '|' || c == '\r' || c == '\n') {
+            if (!atual.isEmpty())
+                campos.push_back(atual);
+            atual.clear();
+        } else {
+            atual.append(c);
+            if (c == '"' || c == '\'')
+                aspas = c;
+        }
+    }
+    if (!atual.isEmpty())
+        campos.push_back(atual);
+    return campos;
+}
+
+QList<QByteArray> listaLinhas(const QByteArray &resposta) {
+    QByteArray t = resposta;
+    t.replace('|', '\n');
+    return cortaLinhas(t);
+}
+
+QByteArray deBase64(const QByteArray &texto) {
+    // Qt's default decoding skips characters outside the alphabet.
+    return QByteArray::fromBase64(texto, QByteArray::Base64Encoding);
+}
+
+QByteArray comQuebrasCRLF(const QByteArray &bytes) {
+    QByteArray saida;
+    saida.reserve(bytes.size() + bytes.size() / 32 + 2);
+    for (const QByteArray &l : cortaLinhas(bytes)) {
+        saida.append(l);
+        saida.append("\r\n");
+    }
+    return saida;
+}
+
+} // namespace Respostas

@@ -1,0 +1,26 @@
+// The two ways a reply string is split, Base64, and the line ends of the documents saved from replies.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+namespace Respostas {
+
+// Field list: the reply cut at every "|" and every line break, empty pieces dropped. A quote character
+// (' or ") inside a piece opens a run that goes on, across "|" and line breaks, to the next occurrence of
+// the same quote character; the quotes stay in the piece. The result code and the messages are read here.
+QList<QByteArray> listaCampos(const QByteArray &resposta);
+
+// Line list: every "|" becomes a line break, then the text is cut at CR LF, CR or LF. Empty lines keep
+// their place (an empty field is an empty line); a break at the very end adds no line. Every field other
+// than the code and the messages is read here, Base64 included.
+QList<QByteArray> listaLinhas(const QByteArray &resposta);
+
+// Standard-alphabet Base64 (RFC 4648); characters outside the alphabet, line breaks included, are skipped.
+QByteArray deBase64(const QByteArray &texto);
+
+// The bytes cut into lines at CR LF, CR or LF and joined again with CR LF after every line, the last one
+// included (empty text stays empty). Documents saved from replies are written this way.
+QByteArray comQuebrasCRLF(const QByteArray &bytes);
+
+} // namespace Respostas

@@ -1,0 +1,28 @@
+// Text rules shared by the whole console: the two conversions between the window's text and the bytes
+// the device sees (nothing else converts), trimming, and the one text-to-integer rule.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace Texto {
+
+// Text typed by the user to the bytes sent to the device: the system 8-bit code page (the ANSI code page
+// on Windows, UTF-8 elsewhere).
+QByteArray paraBytes(const QString &texto);
+
+// Bytes of a reply to display text: UTF-8, invalid bytes shown as U+FFFD.
+QString paraExibicao(const QByteArray &bytes);
+
+// The text without blanks and control characters (every character up to U+0020) at either end.
+// QString::trimmed keeps other control characters and removes Unicode blanks; inputs are trimmed with
+// this one everywhere.
+QString aparado(const QString &texto);
+
+// The console's integer text: leading spaces (only U+0020) skipped, an optional sign, then decimal
+// digits or a hexadecimal number introduced by "$", "x", "X", "0x" or "0X"; nothing may follow, not even
+// a blank; the value must fit a signed 32-bit integer. No value when the text does not convert.
+std::optional<int> inteiro(const QString &texto);
+
+} // namespace Texto
