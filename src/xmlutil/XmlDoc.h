@@ -49,7 +49,8 @@ public:
     Documento(const Documento &) = delete;
     Documento &operator=(const Documento &) = delete;
 
-    // Parse a text. A document that is not well-formed gives an empty Documento and fills 'erro'.
+    // Parse a text. A document that is not well-formed, or that has a document type declaration or an
+    // entity reference (other than the five predefined ones), gives an empty Documento and fills 'erro'.
     static Documento deTexto(std::string_view texto, ResultadoParse *erro = nullptr, Modo modo = Modo::Utf8);
     static Documento deArquivo(const std::string &caminho, ResultadoParse *erro = nullptr,
                                Modo modo = Modo::Utf8);
@@ -65,7 +66,8 @@ public:
     Modo modo() const { return modo_; }
 
     // Text of the element reached by child names from the root (the first name is the root's).
-    // Empty when absent or without content; ErroXml when the element holds child elements.
+    // Empty when absent or without content; ErroXml when the element holds child elements or more than one
+    // node (a text and a comment).
     std::string textoPorCaminho(std::initializer_list<std::string_view> nomes) const;
     std::string textoPorCaminho(const std::vector<std::string> &nomes) const;
 
