@@ -253,7 +253,7 @@ void PaginaOperacao::BtnExecutaClick() {
         const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
         if (integrador && !xml.isEmpty()) {
             adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
-            QString t = Texto::paraExibicao(UIntegrador::FormatXMLString(UIntegrador::RemoveEscapes(xml)));
+            QString t = Texto::paraExibicao(UIntegrador::RespostaXmlParaExibicao(xml));
             t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             if (t.endsWith(QLatin1Char('\n')))
                 t.chop(1);
