@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <utility>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,8 +33,8 @@ QString &executavelDefinido() {
 }
 } // namespace
 
-void defineExecutavel(const QString &caminho) {
-    executavelDefinido() = caminho;
+QString defineExecutavel(const QString &caminho) {
+    return std::exchange(executavelDefinido(), caminho);
 }
 
 QString caminhoExecutavel() {

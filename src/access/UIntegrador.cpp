@@ -32,10 +32,6 @@ QByteArray cdata(const QByteArray &v) {
     return "<![CDATA[" + corpo + "]]>";
 }
 
-bool estiloStatus(const Catalogo::Operacao &op) {
-    return op.pagina == 5 || op.pagina == 15;
-}
-
 } // namespace
 
 Estado &estado() {
@@ -61,7 +57,7 @@ QString nomeArquivoRequisicao(const Catalogo::Operacao &op, const QString &ident
 
 QByteArray documentoRequisicao(const Catalogo::Operacao &op, const QString &identificador, int ns,
                                const std::vector<Argumento> &args) {
-    const bool st = estiloStatus(op);
+    const bool st = op.moldura == Catalogo::Moldura::Status;
     QList<QByteArray> l;
     l << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
       << "<Integrador>" << espacos(2) + "<Identificador>"
@@ -332,71 +328,6 @@ QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns,
         if (r == 2)
             return respostaOcupado(op, ns);
     }
-}
-
-namespace {
-// Length of the valid UTF-8 sequence that starts at p[0]; 1 when it is not one (a stray byte).
-int tamanhoUtf8(const char *p, qsizetype resta) {
-    auto b = [p](int i) { return static_cast<unsigned char>(p[i]); };
-    auto segue = [&](int i, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return i < resta && b(i) >= lo && b(i) <= hi;
-    };
-    const unsigned c = b(0);
-    if (c >= 0xC2 && c <= 0xDF)
-        return segue(1) ? 2 : 1;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return segue(1, lo, hi) && segue(2) ? 3 : 1;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        return segue(1, lo, hi) && segue(2) && segue(3) ? 4 : 1;
-    }
-    return 1;
-}
-} // namespace
-
-QByteArray RemoveEscapes(const QByteArray &t) {
-    QByteArray r;
-    r.reserve(t.size());
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c != '\\') {
-            r += c;
-            continue;
-        }
-        if (i + 1 >= t.size())
-            break;
-        if (t[i + 1] == '"') {
-            r += '"';
-            ++i;
-            continue;
-        }
-        // The backslash and the character after it go: a whole UTF-8 sequence, or one byte that is not
-        // part of one.
-        i += tamanhoUtf8(t.constData() + i + 1, t.size() - i - 1);
-    }
-    return r;
-}
-
-QByteArray FormatXMLString(const QByteArray &xml) {
-    try {
-        return QByteArray::fromStdString(
-            xmlutil::reindenta(std::string_view(xml.constData(), size_t(xml.size()))));
-    } catch (const xmlutil::ErroXml &e) {
-        throw ErroIntegrador(
-            QStringLiteral("XML inválido: %1").arg(QString::fromStdString(e.what())).toStdString());
-    }
-}
-
-QByteArray RespostaXmlParaExibicao(const QByteArray &xml) {
-    for (const QByteArray &t : {RemoveEscapes(xml), xml}) {
-        try {
-            return FormatXMLString(t);
-        } catch (const ErroIntegrador &) {
-        }
-    }
-    return xml;
 }
 
 } // namespace UIntegrador
