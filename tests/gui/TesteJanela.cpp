@@ -461,3 +461,24 @@ TEST(Janela, StatusDecodificadoNosDoisAcessos) {
     EXPECT_EQ(integrador.respondidas, 3);
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }
+
+TEST(Janela, IniEmQualquerCaixaEGravadoSemPerderNada) {
+    PastaPrograma pasta;
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
+    const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
+    const QString antes = QStringLiteral("; escolhido pelo técnico\r\n[Default]\r\nAcesso = INTEGRADOR\r\n"
+                                         "Outra=1\r\n\r\n[integrador]\r\npasta=%1\r\n")
+                              .arg(raiz);
+    pasta.escreveIni(antes);
+    GravadorDialogos dlg;
+    TFQuilora j;
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+    EXPECT_EQ(j.windowTitle(), TituloInicial + SufixoIntegrador);
+    EXPECT_EQ(j.pastaIntegrador(), raiz);
+    // Choosing DLL changes that one value; comments, other keys and sections, order and line ends stay.
+    clica(&j, "RadioAcesso_0");
+    EXPECT_EQ(pasta.leIni(), QString(antes).replace("Acesso = INTEGRADOR", "Acesso = DLL"));
+    clica(&j, "RadioAcesso_1");
+    EXPECT_EQ(pasta.leIni(), antes);
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+}
