@@ -17,16 +17,20 @@ QByteArray rtfDeUmMega() {
     return d + "}";
 }
 
-void CarregaAjudaRtfDeUmMega(benchmark::State &s) {
-    const QByteArray rtf = rtfDeUmMega();
+// Loads 'dados' the way the window does, into a laid-out document, and lays it out whole.
+void carrega(benchmark::State &s, const QByteArray &dados) {
     for (auto _ : s) {
         QTextDocument doc;
         doc.setTextWidth(600);
         doc.documentLayout();
-        LeitorRtf::carrega(&doc, rtf);
+        LeitorRtf::carrega(&doc, dados);
         benchmark::DoNotOptimize(doc.size());
     }
-    s.SetBytesProcessed(int64_t(s.iterations()) * rtf.size());
+    s.SetBytesProcessed(int64_t(s.iterations()) * dados.size());
+}
+
+void CarregaAjudaRtfDeUmMega(benchmark::State &s) {
+    carrega(s, rtfDeUmMega());
 }
 BENCHMARK(CarregaAjudaRtfDeUmMega)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -34,13 +38,7 @@ void CarregaAjudaTextoDeUmMega(benchmark::State &s) {
     QByteArray texto;
     while (texto.size() < 1024 * 1024)
         texto += "Texto comum da opera\xC3\xA7\xC3\xA3o em uma linha s\xC3\xB3. ";
-    for (auto _ : s) {
-        QTextDocument doc;
-        doc.setTextWidth(600);
-        doc.documentLayout();
-        LeitorRtf::carrega(&doc, texto);
-        benchmark::DoNotOptimize(doc.size());
-    }
+    carrega(s, texto);
 }
 BENCHMARK(CarregaAjudaTextoDeUmMega)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -28,6 +28,18 @@ QString resposta(TFQuilora &j, int p) {
     return j.pagina(p)->MemoResposta()->toPlainText();
 }
 
+// Executar, with "Cancelar" of the wait dialog clicked as soon as the dialog shows it.
+void executaECancela(TFQuilora &j, const char *executar) {
+    AtrasoDialogo semAtraso(0);
+    QTimer cancela;
+    QObject::connect(&cancela, &QTimer::timeout, [&] {
+        if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera"); b && b->isVisible() && b->isEnabled())
+            clica(b);
+    });
+    cancela.start(20);
+    clica(&j, executar);
+}
+
 // The Integrador emulator as its own process, on a root folder of the test's.
 class ProcessoIntegrador {
 public:
@@ -145,17 +157,7 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     clica(&j, "RadioAcesso_1");
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
-    {
-        AtrasoDialogo semAtraso(0);
-        QTimer cancela;
-        QObject::connect(&cancela, &QTimer::timeout, [&] {
-            if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera");
-                b && b->isVisible() && b->isEnabled())
-                clica(b);
-        });
-        cancela.start(20);
-        clica(&j, "BtnExecuta_0");
-    }
+    executaECancela(j, "BtnExecuta_0");
     r = linhas(resposta(j, 0));
     EXPECT_EQ(r.first(), "---- Resposta XML Integrador -------------------------");
     EXPECT_EQ(r.last(), j.estado.NumSessao + "|08098|SAT em processamento. Tente novamente.||");
@@ -275,17 +277,7 @@ TEST_F(ConsoleEmulado, RespostaIlegivelNaoImpedeAProprioRetorno) {
     integrador.para();
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
-    {
-        AtrasoDialogo semAtraso(0);
-        QTimer cancela;
-        QObject::connect(&cancela, &QTimer::timeout, [&] {
-            if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera");
-                b && b->isVisible() && b->isEnabled())
-                clica(b);
-        });
-        cancela.start(20);
-        clica(&j, "BtnExecuta_0");
-    }
+    executaECancela(j, "BtnExecuta_0");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].tipo, "erro");
     EXPECT_TRUE(dlg.caixas[0].texto.contains("lixo.xml"));
