@@ -327,3 +327,27 @@ TEST_F(Emulador, FalhasInjetadas) {
     std::string b;
     EXPECT_FALSE(emulador::deBase64(campos(chama("ExtrairLogs", {"abcdefgh1"}))[5], b));
 }
+
+TEST(EstadoEmDisco, CadaCampoVoltaComoFoiGravado) {
+    emulador::Estado e;
+    e.ativado = e.bloqueado = true;
+    e.uf = 23;
+    e.numeroCFe = 123456789012LL;
+    e.codigoAtivacao = "com\\barra\ne quebra\r";
+    e.ultimaVenda.chave = std::string(44, '7');
+    e.ultimaVenda.instante = 1700000000;
+    e.ultimaVenda.cancelada = true;
+    e.redes = {"<config>\n<a/></config>", "NA", "x=y", "NA"};
+    e.sessoes = {1, 999999};
+    e.log = {"20250101120000|SAT|info|linha com | e \\"};
+    const std::string gravado = emulador::Armazem::serializa(e);
+    emulador::Estado lido;
+    ASSERT_TRUE(emulador::Armazem::desserializa(gravado, lido));
+    EXPECT_EQ(emulador::Armazem::serializa(lido), gravado);
+    EXPECT_EQ(lido.codigoAtivacao, e.codigoAtivacao);
+    EXPECT_EQ(lido.redes, e.redes);
+    EXPECT_EQ(lido.numeroCFe, e.numeroCFe);
+    EXPECT_TRUE(lido.ultimaVenda.cancelada);
+    // A file cut short is not taken.
+    EXPECT_FALSE(emulador::Armazem::desserializa(gravado.substr(0, gravado.size() / 2), lido));
+}
