@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -302,6 +303,34 @@ void Armazem::carregaSeMudou() {
     carregado_ = true;
 }
 
+// What a process killed in the middle of a call leaves behind: temporary files of an atomic write and the
+// reply of a session the state never recorded. Called under the lock, when no other process is writing.
+void Armazem::limpaSobras() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto temporario = [](const std::string &nome) {
+        size_t p = nome.rfind(".tmp");
+        return p != std::string::npos && p + 4 < nome.size() &&
+               nome.find_first_not_of("0123456789", p + 4) == std::string::npos;
+    };
+    for (const auto &e : fs::directory_iterator(pasta_, ec))
+        if (temporario(e.path().filename().string()))
+            fs::remove(e.path(), ec);
+    for (const auto &e : fs::directory_iterator(pasta_ + "/sessoes", ec)) {
+        const std::string nome = e.path().filename().string();
+        bool antiga = false;
+        try {
+            size_t fim = 0;
+            const int n = std::stoi(nome, &fim);
+            antiga = fim == nome.size() &&
+                     std::find(estado_.sessoes.begin(), estado_.sessoes.end(), n) == estado_.sessoes.end();
+        } catch (const std::exception &) {
+        }
+        if (antiga || temporario(nome))
+            fs::remove(e.path(), ec);
+    }
+}
+
 void Armazem::salva() {
     if (!gravaAtomico(arquivoEstado(), serializa(estado_)))
         return;
@@ -319,6 +348,10 @@ std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int s
         while (::flock(trava_, LOCK_EX) != 0 && errno == EINTR) {
         }
     carregaSeMudou();
+    if (!limpo_) {
+        limpaSobras();
+        limpo_ = true;
+    }
     if (cfg.uf > 0 && !estado_.ativado)
         estado_.uf = cfg.uf;
     std::deque<int> antes = estado_.sessoes;

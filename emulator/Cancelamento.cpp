@@ -24,6 +24,8 @@ std::string Dispositivo::cancela(const std::string &chave, const std::string &xm
         return falha("1218", "CF-e-SAT já consta como cancelado");
     if (agora_ - v.instante > 30 * 60)
         return falha("1210", "intervalo entre a venda e o cancelamento superior a 30 minutos");
+    if (xml.size() > TamanhoMaximoDocumento)
+        return falha("1999", "documento de cancelamento superior a 1.500KB");
     xmlutil::ResultadoParse r;
     auto doc = xmlutil::Documento::deTexto(xml, &r);
     if (!doc.valido())
@@ -72,7 +74,7 @@ std::string Dispositivo::cancela(const std::string &chave, const std::string &xm
     novoFilho(filho(inf, "total"), "vCFe", v.vCFe);
     adicionaAssinatura(raiz, id, nova);
     v.cancelada = true;
-    const std::string b64 = base64(doc.serializa());
+    const std::string b64 = base64(serializaEmitido(doc.doc()));
     registra("SAT", "info", "CF-e " + v.chave + " cancelado pelo CF-e " + nova);
     return sessao_ + "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado|||" + b64 + "|" +
            dEmi + hEmi + "|" + id + "|" + v.vCFe + "|" + v.cpfCnpjDest + "|" + qr;

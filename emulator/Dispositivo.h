@@ -14,6 +14,10 @@
 
 namespace emulador {
 
+// The largest document the device takes (a larger sale is refused with 06005). Callers need not copy
+// more than one byte beyond it to have it refused.
+constexpr size_t TamanhoMaximoDocumento = 1500u * 1024u;
+
 struct Venda {
     std::string chave;      // 44 digits
     long long instante = 0; // epoch seconds of the emission

@@ -1,6 +1,9 @@
 #include "Emissao.h"
 
 #include "Codigos.h"
+#include "XmlDoc.h"
+
+#include <libxml/xmlsave.h>
 
 #include <cstdint>
 
@@ -63,6 +66,22 @@ void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string 
     novoFilho(sig, "SignatureValue", assinaturaDigital(semente + "s"));
     novoFilho(novoFilho(novoFilho(sig, "KeyInfo"), "X509Data"), "X509Certificate",
               base64(bytesDe("certificado", 600)));
+}
+
+std::string serializaEmitido(xmlDoc *doc) {
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr s = buf ? xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL) : nullptr;
+    if (!s) {
+        xmlBufferFree(buf);
+        throw xmlutil::ErroXml("Falha ao serializar o CF-e emitido.");
+    }
+    xmlSaveTree(s, xmlDocGetRootElement(doc));
+    xmlSaveClose(s);
+    std::string r = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    r.append(reinterpret_cast<const char *>(xmlBufferContent(buf)),
+             static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    return r;
 }
 
 } // namespace emulador

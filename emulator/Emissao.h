@@ -23,6 +23,10 @@ void preencheIde(xmlNode *ide, const std::string &uf, const std::string &cNF, co
                  const std::string &nCFe, const std::string &dEmi, const std::string &hEmi,
                  const std::string &chave);
 
+// The emitted document as the device returns it: UTF-8, and labelled so, whatever the application's
+// document declared.
+std::string serializaEmitido(xmlDoc *doc);
+
 // The enveloped signature after infCFe.
 void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string &semente);
 

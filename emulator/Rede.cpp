@@ -8,6 +8,8 @@
 namespace emulador {
 
 std::string Dispositivo::configuraRede(bool mfe, const std::string &dados) {
+    if (dados.size() > TamanhoMaximoDocumento)
+        return padrao("12002", "Dados fora do padrão a ser informado: configuração superior a 1.500KB");
     std::vector<std::string> slots;
     if (mfe) {
         size_t p = 0;

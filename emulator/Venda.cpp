@@ -168,7 +168,7 @@ std::string Dispositivo::emite(bool teste, const std::string &xml) {
     if (e_.bloqueado)
         return teste ? padrao("09099", "SAT bloqueado pelo contribuinte")
                      : comCCCC("06006", "0000", "SAT bloqueado pelo contribuinte");
-    if (xml.size() > 1500u * 1024u)
+    if (xml.size() > TamanhoMaximoDocumento)
         return teste ? padrao("09099", "Tamanho do CF-e-SAT superior a 1.500KB")
                      : comCCCC("06005", "0000", "Tamanho do CF-e-SAT superior a 1.500KB");
     if (!teste && e_.assinaturaAC.empty())
@@ -215,7 +215,7 @@ std::string Dispositivo::emite(bool teste, const std::string &xml) {
     novoFilho(obs, "xTexto", teste ? "CF-e de teste emitido pelo emulador" : "Emitido pelo emulador de MF-e");
     adicionaAssinatura(doc.raiz(), id, chave);
 
-    const std::string emitido = doc.serializa();
+    const std::string emitido = serializaEmitido(doc.doc());
     const std::string b64 = base64(emitido);
     e_.memoriaUsadaKB += static_cast<long long>(emitido.size() / 1024 + 1);
     e_.ultimaComunicacao = agora_;
