@@ -213,7 +213,10 @@ void PaginaOperacao::BtnMostraClick() {
 void PaginaOperacao::BtnAnalisaClick() {}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
-    memoResposta_->appendPlainText(Texto::umaLinha(linha));
+    if (preenchendoResposta_)
+        respostaPendente_ << Texto::umaLinha(linha);
+    else
+        memoResposta_->appendPlainText(Texto::umaLinha(linha));
 }
 
 void PaginaOperacao::BtnExecutaClick() {
@@ -259,6 +262,18 @@ void PaginaOperacao::BtnExecutaClick() {
 
 void PaginaOperacao::mostraResposta() {
     memoResposta_->clear();
+    // The lines reach the memo together, once, even when the decoding stops with an error: one layout
+    // of the memo instead of one per line.
+    struct Preenchimento {
+        PaginaOperacao &p;
+        explicit Preenchimento(PaginaOperacao &pg) : p(pg) { p.preenchendoResposta_ = true; }
+        ~Preenchimento() {
+            p.preenchendoResposta_ = false;
+            if (!p.respostaPendente_.isEmpty())
+                p.memoResposta_->appendPlainText(p.respostaPendente_.join(QLatin1Char('\n')));
+            p.respostaPendente_.clear();
+        }
+    } preenchimento(*this);
     const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
     if (janela().acessoIntegrador() && !xml.isEmpty()) {
         adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
