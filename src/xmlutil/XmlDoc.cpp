@@ -115,15 +115,17 @@ std::string textoDeclaracao(const Declaracao &d) {
 // declaration's body is read and before any text leaves the document.
 struct Recusa {
     bool houve = false;
+    int codigo = 0;
     std::string motivo;
     int linha = 0;
 };
 thread_local Recusa *t_recusa = nullptr;
 
-void recusa(void *ctx, std::string motivo) {
+void recusa(void *ctx, int codigo, std::string motivo) {
     auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     if (t_recusa && !t_recusa->houve) {
         t_recusa->houve = true;
+        t_recusa->codigo = codigo;
         t_recusa->motivo = std::move(motivo);
         t_recusa->linha = ctxt->input ? ctxt->input->line : 0;
     }
@@ -131,12 +133,13 @@ void recusa(void *ctx, std::string motivo) {
 }
 
 void recusaDeclaracaoDeTipo(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *) {
-    recusa(ctx, "Declarações de tipo de documento (<!DOCTYPE>) não são aceitas.");
+    recusa(ctx, RecusaTipoDeDocumento, "Declarações de tipo de documento (<!DOCTYPE>) não são aceitas.");
 }
 
 // Called only for names other than the five predefined entities (those are resolved before).
 xmlEntityPtr recusaEntidade(void *ctx, const xmlChar *nome) {
-    recusa(ctx, std::string("Referências a entidades (&") + (nome ? C(nome) : "") + ";) não são aceitas.");
+    recusa(ctx, RecusaEntidade,
+           std::string("Referências a entidades (&") + (nome ? C(nome) : "") + ";) não são aceitas.");
     return nullptr;
 }
 
@@ -182,7 +185,7 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
             if (doc)
                 xmlFreeDoc(doc);
             doc = nullptr;
-            r.codigo = -2;
+            r.codigo = recusada.codigo;
             r.motivo = recusada.motivo;
             r.linha = recusada.linha;
         } else if (!doc || !ctxt->wellFormed) {

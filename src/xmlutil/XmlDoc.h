@@ -20,6 +20,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Codes of ResultadoParse for the two kinds of document this layer refuses however well-formed they are
+// (libxml2's own error codes are positive).
+constexpr int RecusaTipoDeDocumento = -2; // a document type declaration (<!DOCTYPE ...>)
+constexpr int RecusaEntidade = -6;        // a reference to an entity other than the five predefined ones
+
 // Well-formedness result: codigo 0 when the document parsed.
 struct ResultadoParse {
     int codigo = 0;

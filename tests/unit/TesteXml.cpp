@@ -117,7 +117,8 @@ TEST(Xml, DeclaracaoDeTipoEEntidadesRecusadasEmQualquerCodificacao) {
             // Read byte for byte, a UTF-7 text is not XML at all.
             if (modo == Modo::BytesOriginais && c.xml.find("UTF-7") != std::string::npos)
                 continue;
-            EXPECT_EQ(r.codigo, -2) << c.xml.substr(0, 60);
+            EXPECT_EQ(r.codigo, c.motivo == "<!DOCTYPE>" ? RecusaTipoDeDocumento : RecusaEntidade)
+                << c.xml.substr(0, 60);
             EXPECT_NE(r.motivo.find(c.motivo), std::string::npos) << r.motivo;
         }
         EXPECT_THROW(reindenta(c.xml), ErroXml);
