@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -29,6 +30,27 @@ QFont fonteMonoespacada(int pontos) {
     f.setPointSize(pontos);
     f.setStyleHint(QFont::Monospace);
     return f;
+}
+
+namespace {
+// Caret at the start or the end, and the view on the start of its line. Scrolling to the caret alone is not
+// enough: a hidden memo scrolls within the size it had before it was ever shown.
+template <typename Edit> void posiciona(Edit *m, QTextCursor::MoveOperation onde) {
+    m->moveCursor(onde);
+    m->horizontalScrollBar()->setValue(0);
+    if (onde == QTextCursor::Start)
+        m->verticalScrollBar()->setValue(0);
+    else
+        m->ensureCursorVisible();
+}
+} // namespace
+
+void abreNoInicio(QPlainTextEdit *m) {
+    posiciona(m, QTextCursor::Start);
+}
+
+void abreNoInicio(QTextEdit *m) {
+    posiciona(m, QTextCursor::Start);
 }
 
 namespace {
@@ -82,6 +104,8 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
         auto *h = new QLabel(op.cabecalho.at(i), panelComando_);
         h->setObjectName(i == 0 ? n("LblHeader_", p) : n("LblHeader2_", p));
         h->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
+        // A prototype longer than the page (a wider fallback font) wraps instead of widening the window.
+        h->setWordWrap(true);
         lp->addWidget(h);
     }
     auto *botoes = new QHBoxLayout;
@@ -93,7 +117,10 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
         btnAnalisa_ = new QPushButton(QStringLiteral("Analisar"), panelComando_);
         btnAnalisa_->setObjectName(n("BtnAnalisa_", p));
         botoes->addWidget(btnAnalisa_);
-        connect(btnAnalisa_, &QPushButton::clicked, this, &PaginaOperacao::BtnAnalisaClick);
+        connect(btnAnalisa_, &QPushButton::clicked, this, [this] {
+            BtnAnalisaClick();
+            abreNoInicio(memoComando_);
+        });
     }
     btnExecuta_ = new QPushButton(QStringLiteral("Executar"), panelComando_);
     btnExecuta_->setObjectName(n("BtnExecuta_", p));
@@ -208,6 +235,7 @@ void PaginaOperacao::BtnMostraClick() {
              Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args))
             memoComando_->appendPlainText(l);
     }
+    abreNoInicio(memoComando_);
     btnExecuta_->setEnabled(true);
 }
 
@@ -229,13 +257,12 @@ void PaginaOperacao::BtnExecutaClick() {
             cancelar_ = false;
             const QString raiz = estado_.pastaIntegrador();
             const auto &op = op_;
-            QDateTime prazo = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
             retorno = Espera::executa(
                 this, QLatin1String(op.nome),
                 [&op, raiz, ns, args, this] {
                     return UIntegrador::requisita(op, raiz, ns, args, &cancelar_);
                 },
-                prazo, &cancelar_);
+                std::chrono::seconds(op.esperaMin * 60 + op.esperaSeg), &cancelar_);
         } else {
             const auto &op = op_;
             const FuncoesDLL &f = estado_.funcoes;
@@ -261,7 +288,12 @@ void PaginaOperacao::BtnExecutaClick() {
             adicionaResposta(QString(54, QLatin1Char('-')));
         }
         adicionaResposta(Texto::paraExibicao(estado_.RetornoMFE));
+        respostaNoFim_ = false;
         decodificaResposta();
+        if (respostaNoFim_)
+            posiciona(memoResposta_, QTextCursor::End);
+        else
+            abreNoInicio(memoResposta_);
     } catch (const std::exception &e) {
         estado_.CursorDefault();
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));

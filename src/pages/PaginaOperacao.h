@@ -59,6 +59,10 @@ protected:
     virtual void decodificaResposta() {}
 
     void adicionaResposta(const QString &linha);
+    // For a reply read from its end (the log): once decodificaResposta has run, the reply memo shows its
+    // last line instead of its beginning. Every other fill of a page's memos (Mostrar, Executar, Analisar)
+    // ends on the memo's beginning without the page doing anything.
+    void respostaAbreNoFim() { respostaNoFim_ = true; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
     QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0);
@@ -80,6 +84,7 @@ private:
     QPushButton *btnAnalisa_ = nullptr;
     QPushButton *btnExecuta_;
     QHBoxLayout *botoesResposta_;
+    bool respostaNoFim_ = false;
 };
 
 // Pages whose only argument is the activation code (the simple commands and the two status queries).
@@ -96,6 +101,11 @@ protected:
 
 // Builds the page module of an operation.
 PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai);
+
+// A filled text shown from its beginning: caret at the start, scrolled to the top left (a memo whose
+// caret followed the text in would open on the end of its last line).
+void abreNoInicio(QPlainTextEdit *m);
+void abreNoInicio(QTextEdit *m);
 
 // Fonts with their fallbacks where the designed families are missing.
 QFont fonteMonoespacada(int pontos = 10);

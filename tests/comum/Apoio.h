@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Dialogos.h"
+#include "Espera.h"
 #include "Impressao.h"
 #include "UQuilora.h"
 
@@ -32,6 +33,16 @@ public:
     QList<Caixa> caixas;
     QStringList botoes;
     QString proximoArquivo;
+};
+
+// The wait dialog shows as soon as a call starts, for the life of the guard.
+class DialogoEsperaImediato {
+public:
+    DialogoEsperaImediato() : antes_(Espera::defineAtrasoDialogo(0)) {}
+    ~DialogoEsperaImediato() { Espera::defineAtrasoDialogo(antes_); }
+
+private:
+    int antes_;
 };
 
 // A program folder: the console "runs" from it, with its .ini, HELP and driver there.

@@ -1,7 +1,6 @@
 // The real console against the real emulator library (DLL access) and the real Integrador emulator
 // process (Integrador access), sharing one emulated device.
 #include "Apoio.h"
-#include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
 #include "UIntegrador.h"
@@ -19,7 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
 
 QString resposta(TFQuilora &j, int p) {
     return j.pagina(p)->MemoResposta()->toPlainText();
@@ -144,16 +142,15 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     clica(&j, "RadioAcesso_1");
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
-    Espera::defineAtrasoDialogo(0);
+    DialogoEsperaImediato imediato;
     QTimer cancela;
     QObject::connect(&cancela, &QTimer::timeout, [&] {
         if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera"); b && b->isVisible() && b->isEnabled())
-            b->click();
+            clica(b);
     });
     cancela.start(20);
     clica(&j, "BtnExecuta_0");
     cancela.stop();
-    Espera::defineAtrasoDialogo(400);
     r = linhas(resposta(j, 0));
     EXPECT_EQ(r.first(), "---- Resposta XML Integrador -------------------------");
     EXPECT_EQ(r.last(), j.estado.NumSessao + "|08098|SAT em processamento. Tente novamente.||");

@@ -1,6 +1,5 @@
 // The real window, driven by object name, on the offscreen platform.
 #include "Apoio.h"
-#include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
 
@@ -40,7 +39,6 @@ int botoesHabilitados(TFQuilora &j) {
         n += achar<QPushButton>(&j, b)->isEnabled() ? 1 : 0;
     return n;
 }
-
 
 // The test driver loaded by the console, reached through its control entries.
 struct ControleDriver {
@@ -314,7 +312,7 @@ TEST(Janela, ChamadaLentaNaoCongelaAJanela) {
     auto &drv = *c.drv;
     drv.resposta("000001|08000|ok|||");
     drv.atraso(400);
-    Espera::defineAtrasoDialogo(0);
+    DialogoEsperaImediato imediato;
     bool dialogoVisto = false;
     int ticks = 0;
     QTimer relogio;
@@ -329,7 +327,6 @@ TEST(Janela, ChamadaLentaNaoCongelaAJanela) {
     clica(&j, "BtnExecuta_0");
     relogio.stop();
     drv.atraso(0);
-    Espera::defineAtrasoDialogo(400);
     EXPECT_TRUE(dialogoVisto);
     EXPECT_GT(ticks, 3); // the event loop ran during the call
     EXPECT_EQ(j.pagina(0)->MemoResposta()->toPlainText(), QStringLiteral("000001|08000|ok|||"));
