@@ -234,7 +234,7 @@ void TFQuilora::ajustaLegendas() {
     opt.initFrom(b);
     opt.rect = QRect(0, 0, LarguraPainel - 2 * MargemPainel, b->sizeHint().height());
     opt.text = b->text();
-    const int largura = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width() - 4;
+    const int largura = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width() - 8;
     QStringList textos;
     for (auto *x : botoes_)
         textos << x->text();

@@ -81,8 +81,8 @@ TEST(UsoDaJanela, LegendasDoPainelCabemNosBotoes) {
     for (QPushButton *b : botoesDoPainel(j)) {
         SCOPED_TRACE(b->text().toStdString());
         const QRect area = areaDaLegenda(b);
-        // At least a pixel of air on either side: a caption touching the frame reads as cut.
-        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 2, area.width())
+        // A few pixels of air on either side: a caption touching the frame reads as cut.
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 6, area.width())
             << QFontInfo(b->font()).family().toStdString() << " " << area.width();
         EXPECT_LE(b->fontMetrics().height(), area.height());
         EXPECT_TRUE(inteiroNaJanela(b, j));
