@@ -103,7 +103,8 @@ protected:
 PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai);
 
 // A filled text shown from its beginning: caret at the start, scrolled to the top left (a memo whose
-// caret followed the text in would open on the end of its last line).
+// caret followed the text in would open on the end of its last line). The page base calls it after
+// Mostrar, Executar and Analisar; a page's own handler that fills a memo ends with it too.
 void abreNoInicio(QPlainTextEdit *m);
 void abreNoInicio(QTextEdit *m);
 
