@@ -21,7 +21,7 @@ QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArr
                    std::optional<std::chrono::seconds> limite = std::nullopt,
                    std::atomic<bool> *cancelar = nullptr);
 
-// How long the call waits before the dialog shows (tests set 0 to see it at once); returns the value it
+// How long the call waits before the dialog shows (tests set 0 to see it at once). Returns the delay it
 // replaces.
 int defineAtrasoDialogo(int ms);
 

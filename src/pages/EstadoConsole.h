@@ -2,18 +2,16 @@
 #pragma once
 
 #include "FuncoesDLL.h"
+#include "JanelaPrincipal.h"
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 struct EstadoConsole {
+    explicit EstadoConsole(JanelaPrincipal &j) : janela(j) {}
+
+    JanelaPrincipal &janela; // the window the pages live in
     QString NumSessao = QStringLiteral("000000");
     QByteArray RetornoMFE; // bytes of the last reply, as received
     FuncoesDLL funcoes;    // FuncoesDLL
-    QString ArquivoIni;
-    std::function<bool()> acessoIntegrador = [] { return false; };
-    std::function<void()> CursorWait = [] {};
-    std::function<void()> CursorDefault = [] {};
-    std::function<QString()> pastaIntegrador = [] { return QString(); };
 };

@@ -38,10 +38,16 @@ public:
 
     bool ajudaCarregada = false; // the page's help flag
 
-    // Opening from the left panel (steps 1 to 4 and 7; the window shows the page in between).
+    // Opening from the left panel: the memos cleared, "Executar" disabled until the first "Mostrar". Runs
+    // before the window shows the page; pages with an extra opening step override it.
     virtual void preparaAbertura();
+    // After the page is shown: its help text when loaded, else "Comando".
     void mostraAjudaOuComando();
     void mostraAbaIntegrador(bool visivel);
+
+    // Fills the reply memo from RetornoMFE (and, in Integrador access, the last reply XML), then the
+    // page's own decoding. Executar calls it after the call.
+    void mostraResposta();
 
 public slots:
     void BtnMostraClick();
@@ -58,11 +64,13 @@ protected:
     // Page-specific lines after the reply string.
     virtual void decodificaResposta() {}
 
+    // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
     // For a reply read from its end (the log): once decodificaResposta has run, the reply memo shows its
     // last line instead of its beginning. Every other fill of a page's memos (Mostrar, Executar, Analisar)
     // ends on the memo's beginning without the page doing anything.
     void respostaAbreNoFim() { respostaNoFim_ = true; }
+    JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
     QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0);
@@ -98,9 +106,6 @@ protected:
     std::vector<Argumento> argumentosChamada() const override;
     QLineEdit *codigo_;
 };
-
-// Builds the page module of an operation.
-PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai);
 
 // A filled text shown from its beginning: caret at the start, scrolled to the top left (a memo whose
 // caret followed the text in would open on the end of its last line). The page base calls it after

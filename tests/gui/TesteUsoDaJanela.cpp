@@ -2,6 +2,7 @@
 // first line, the left panel stays readable in any font and any window size, the help texts match the pages.
 #include "Apoio.h"
 #include "Catalogo.h"
+#include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
 
@@ -175,7 +176,7 @@ struct SemIntegrador {
 TEST(UsoDaJanela, CancelarDaJanelaDeEsperaAtendeMouseETeclado) {
     SemIntegrador c;
     TFQuilora &j = *c.j;
-    DialogoEsperaImediato imediato;
+    AtrasoDialogo semAtraso(0);
     // AtualizarSoftwareSAT waits 30 min 30 s for an answer: only "Cancelar" ends it within the test.
     struct {
         const char *como;
