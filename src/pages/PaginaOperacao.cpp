@@ -241,7 +241,10 @@ void PaginaOperacao::BtnMostraClick() {
 void PaginaOperacao::BtnAnalisaClick() {}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
-    memoResposta_->appendPlainText(Texto::umaLinha(linha));
+    if (preenchendoResposta_)
+        respostaPendente_ << Texto::umaLinha(linha);
+    else
+        memoResposta_->appendPlainText(Texto::umaLinha(linha));
 }
 
 void PaginaOperacao::BtnExecutaClick() {
@@ -286,6 +289,24 @@ void PaginaOperacao::BtnExecutaClick() {
 
 void PaginaOperacao::mostraResposta() {
     memoResposta_->clear();
+    respostaNoFim_ = false;
+    // The lines reach the memo together, once, even when the decoding stops with an error: one layout
+    // of the memo instead of one per line. The filled memo then opens on its first line (on its last for
+    // a reply read from its end).
+    struct Preenchimento {
+        PaginaOperacao &p;
+        explicit Preenchimento(PaginaOperacao &pg) : p(pg) { p.preenchendoResposta_ = true; }
+        ~Preenchimento() {
+            p.preenchendoResposta_ = false;
+            if (!p.respostaPendente_.isEmpty())
+                p.memoResposta_->appendPlainText(p.respostaPendente_.join(QLatin1Char('\n')));
+            p.respostaPendente_.clear();
+            if (p.respostaNoFim_)
+                posiciona(p.memoResposta_, QTextCursor::End);
+            else
+                abreNoInicio(p.memoResposta_);
+        }
+    } preenchimento(*this);
     const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
     if (janela().acessoIntegrador() && !xml.isEmpty()) {
         adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
@@ -294,12 +315,7 @@ void PaginaOperacao::mostraResposta() {
         adicionaResposta(QString(54, QLatin1Char('-')));
     }
     adicionaResposta(Texto::paraExibicao(estado_.RetornoMFE));
-    respostaNoFim_ = false;
     decodificaResposta();
-    if (respostaNoFim_)
-        posiciona(memoResposta_, QTextCursor::End);
-    else
-        abreNoInicio(memoResposta_);
 }
 
 PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)

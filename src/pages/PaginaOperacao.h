@@ -80,6 +80,8 @@ protected:
     std::atomic<bool> cancelar_{false};
 
 private:
+    QStringList respostaPendente_; // lines added while mostraResposta fills the memo
+    bool preenchendoResposta_ = false;
     QLabel *titulo_;
     QTabWidget *pc_;
     QFrame *panelComando_;

@@ -1,6 +1,7 @@
 #include "RegistroPaginas.h"
 
 #include "PaginaAtivarSAT.h"
+#include "PaginaStatus.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr struct {
     Fabrica cria;
 } Modulos[] = {
     {2, modulo<PaginaAtivarSAT>},
+    {5, modulo<PaginaStatus>},
+    {15, modulo<PaginaStatusMFE>},
 };
 
 } // namespace
