@@ -1,5 +1,6 @@
 #include "PaginaOperacao.h"
 
+#include "Analise.h"
 #include "Dialogos.h"
 #include "Espera.h"
 #include "Geradores.h"
@@ -11,10 +12,12 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -28,6 +31,27 @@ QFont fonteMonoespacada(int pontos) {
     f.setPointSize(pontos);
     f.setStyleHint(QFont::Monospace);
     return f;
+}
+
+namespace {
+// Caret at the start or the end, and the view on the start of its line. Scrolling to the caret alone is not
+// enough: a hidden memo scrolls within the size it had before it was ever shown.
+template <typename Edit> void posiciona(Edit *m, QTextCursor::MoveOperation onde) {
+    m->moveCursor(onde);
+    m->horizontalScrollBar()->setValue(0);
+    if (onde == QTextCursor::Start)
+        m->verticalScrollBar()->setValue(0);
+    else
+        m->ensureCursorVisible();
+}
+} // namespace
+
+void abreNoInicio(QPlainTextEdit *m) {
+    posiciona(m, QTextCursor::Start);
+}
+
+void abreNoInicio(QTextEdit *m) {
+    posiciona(m, QTextCursor::Start);
 }
 
 namespace {
@@ -81,6 +105,8 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
         auto *h = new QLabel(op.cabecalho.at(i), panelComando_);
         h->setObjectName(i == 0 ? n("LblHeader_", p) : n("LblHeader2_", p));
         h->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
+        // A prototype longer than the page (a wider fallback font) wraps instead of widening the window.
+        h->setWordWrap(true);
         lp->addWidget(h);
     }
     auto *botoes = new QHBoxLayout;
@@ -92,7 +118,10 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
         btnAnalisa_ = new QPushButton(QStringLiteral("Analisar"), panelComando_);
         btnAnalisa_->setObjectName(n("BtnAnalisa_", p));
         botoes->addWidget(btnAnalisa_);
-        connect(btnAnalisa_, &QPushButton::clicked, this, &PaginaOperacao::BtnAnalisaClick);
+        connect(btnAnalisa_, &QPushButton::clicked, this, [this] {
+            BtnAnalisaClick();
+            abreNoInicio(memoComando_);
+        });
     }
     btnExecuta_ = new QPushButton(QStringLiteral("Executar"), panelComando_);
     btnExecuta_->setObjectName(n("BtnExecuta_", p));
@@ -192,9 +221,7 @@ void PaginaOperacao::BtnMostraClick() {
     args.prepend(estado_.NumSessao);
     memoComando_->clear();
     if (btnAnalisa_) {
-        QTextCharFormat normal;
-        normal.setForeground(palette().color(QPalette::Text));
-        memoComando_->setCurrentCharFormat(normal);
+        corDoComando(ValidacaoXml::Cor::TextoJanela);
     }
     memoComando_->appendPlainText(Catalogo::textoComando(op_, args));
     if (janela().acessoIntegrador()) {
@@ -207,10 +234,53 @@ void PaginaOperacao::BtnMostraClick() {
              Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args))
             memoComando_->appendPlainText(l);
     }
+    abreNoInicio(memoComando_);
     btnExecuta_->setEnabled(true);
 }
 
-void PaginaOperacao::BtnAnalisaClick() {}
+void PaginaOperacao::corDoComando(ValidacaoXml::Cor cor) {
+    // One colour for the whole memo, as a memo's font colour is: the text carries none of its own.
+    QPalette p = memoComando_->palette();
+    p.setColor(QPalette::Text, cor == ValidacaoXml::Cor::Vermelho ? QColor(255, 0, 0)
+                               : cor == ValidacaoXml::Cor::Verde
+                                   ? QColor(0, 128, 0)
+                                   : QGuiApplication::palette().color(QPalette::Text));
+    memoComando_->setPalette(p);
+    memoComando_->setCurrentCharFormat(QTextCharFormat());
+}
+
+void PaginaOperacao::BtnAnalisaClick() {
+    mostraAnalise(analisa());
+}
+
+void PaginaOperacao::mostraAnalise(const QStringList &achados) {
+    memoComando_->clear();
+    corDoComando(ValidacaoXml::Cor::Vermelho);
+    for (const QString &l : achados)
+        memoComando_->appendPlainText(l);
+    if (achados.isEmpty()) {
+        corDoComando(ValidacaoXml::Cor::TextoJanela);
+        memoComando_->setPlainText(QStringLiteral("Análise OK."));
+    }
+}
+
+void PaginaOperacao::validaXml(const QString &arquivo, bool cfe) {
+    ValidacaoXml::Memo m;
+    janela().CursorWait();
+    try {
+        m = ValidacaoXml::valida(pagina(), arquivo, janela().layoutCFe(), cfe, janela().pastaPrograma());
+    } catch (const std::exception &e) {
+        janela().CursorDefault();
+        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    janela().CursorDefault();
+    if (m.limpa)
+        memoComando_->clear();
+    corDoComando(m.cor);
+    for (const QString &l : m.linhas)
+        memoComando_->appendPlainText(l);
+}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
     if (preenchendoResposta_)
@@ -230,13 +300,12 @@ void PaginaOperacao::BtnExecutaClick() {
             cancelar_ = false;
             const QString raiz = janela().pastaIntegrador();
             const auto &op = op_;
-            QDateTime prazo = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
             retorno = Espera::executa(
                 this, QLatin1String(op.nome),
                 [&op, raiz, ns, args, this] {
                     return UIntegrador::requisita(op, raiz, ns, args, &cancelar_);
                 },
-                prazo, &cancelar_);
+                std::chrono::seconds(op.esperaMin * 60 + op.esperaSeg), &cancelar_);
         } else {
             const auto &op = op_;
             const FuncoesDLL &f = estado_.funcoes;
@@ -262,8 +331,10 @@ void PaginaOperacao::BtnExecutaClick() {
 
 void PaginaOperacao::mostraResposta() {
     memoResposta_->clear();
+    respostaNoFim_ = false;
     // The lines reach the memo together, once, even when the decoding stops with an error: one layout
-    // of the memo instead of one per line.
+    // of the memo instead of one per line. The filled memo then opens on its first line (on its last for
+    // a reply read from its end).
     struct Preenchimento {
         PaginaOperacao &p;
         explicit Preenchimento(PaginaOperacao &pg) : p(pg) { p.preenchendoResposta_ = true; }
@@ -272,6 +343,10 @@ void PaginaOperacao::mostraResposta() {
             if (!p.respostaPendente_.isEmpty())
                 p.memoResposta_->appendPlainText(p.respostaPendente_.join(QLatin1Char('\n')));
             p.respostaPendente_.clear();
+            if (p.respostaNoFim_)
+                posiciona(p.memoResposta_, QTextCursor::End);
+            else
+                abreNoInicio(p.memoResposta_);
         }
     } preenchimento(*this);
     const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
@@ -293,6 +368,10 @@ PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, 
 
 QStringList PaginaCodigo::valoresComando() const {
     return {Texto::aparado(codigo_->text())};
+}
+
+QStringList PaginaCodigo::analisa() const {
+    return Analise::soCodigo(codigo_->text());
 }
 
 std::vector<Argumento> PaginaCodigo::argumentosChamada() const {

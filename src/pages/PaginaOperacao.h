@@ -5,6 +5,7 @@
 
 #include "Catalogo.h"
 #include "EstadoConsole.h"
+#include "ValidacaoXml.h"
 
 #include <QWidget>
 #include <atomic>
@@ -64,8 +65,23 @@ protected:
     // Page-specific lines after the reply string.
     virtual void decodificaResposta() {}
 
+    // "Analisar": the page's findings, one line each in the order of its checks, from the widget-free
+    // functions of Analise; empty when all is well. The base shows them.
+    virtual QStringList analisa() const { return {}; }
+    // Clears the command memo and writes the findings in red, or "Análise OK." in the normal colour.
+    void mostraAnalise(const QStringList &achados);
+    // "Validar xml" of pages 4, 8 and 9: the file named in the page's edit box (as typed) checked against
+    // the schema of the layout chosen in the window; with 'cfe' false, against the cancellation schema.
+    void validaXml(const QString &arquivo, bool cfe = true);
+    // The command memo's one text colour.
+    void corDoComando(ValidacaoXml::Cor cor);
+
     // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
+    // For a reply read from its end (the log): once decodificaResposta has run, the reply memo shows its
+    // last line instead of its beginning. Every other fill of a page's memos (Mostrar, Executar, Analisar)
+    // ends on the memo's beginning without the page doing anything.
+    void respostaAbreNoFim() { respostaNoFim_ = true; }
     JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
@@ -90,6 +106,7 @@ private:
     QPushButton *btnAnalisa_ = nullptr;
     QPushButton *btnExecuta_;
     QHBoxLayout *botoesResposta_;
+    bool respostaNoFim_ = false;
 };
 
 // Pages whose only argument is the activation code (the simple commands and the two status queries).
@@ -101,8 +118,15 @@ public:
 protected:
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
     QLineEdit *codigo_;
 };
+
+// A filled text shown from its beginning: caret at the start, scrolled to the top left (a memo whose
+// caret followed the text in would open on the end of its last line). The page base calls it after
+// Mostrar, Executar and Analisar; a page's own handler that fills a memo ends with it too.
+void abreNoInicio(QPlainTextEdit *m);
+void abreNoInicio(QTextEdit *m);
 
 // Fonts with their fallbacks where the designed families are missing.
 QFont fonteMonoespacada(int pontos = 10);
