@@ -4,6 +4,8 @@
 #include "XmlDoc.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -37,7 +39,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     d.chama("AtivarSAT", 1, {Codigo, "11222333000181"}, {1, 35});
     d.chama("AssociarAssinatura", 2,
             {Codigo, "1671611400017211222333000181", emulador::base64(std::string(256, 'Z'))}, {});
-    d.chama("EnviarDadosVenda", 3, {Codigo, cfe()}, {});
+    const std::string venda = d.chama("EnviarDadosVenda", 3, {Codigo, cfe()}, {});
+    if (g_pronto.ultimaVenda.chave.empty()) {
+        // Fuzzing a device that refuses everything before the document is read would find nothing.
+        std::fprintf(stderr, "dispositivo não ficou pronto: %s\n", venda.substr(0, 200).c_str());
+        std::abort();
+    }
     return 0;
 }
 
