@@ -89,6 +89,8 @@ void TFQuilora::montaJanela() {
     estado.CursorWait = [this] { CursorWait(); };
     estado.CursorDefault = [this] { CursorDefault(); };
     estado.pastaIntegrador = [this] { return Plataforma::pastaIntegrador(estado.ArquivoIni); };
+    estado.OpenDialog1 = [this] { return openDialog_; };
+    estado.layout = [this] { return rgLayout_->itemIndex(); };
 
     auto *central = new QWidget(this);
     auto *lay = new QHBoxLayout(central);

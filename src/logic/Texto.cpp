@@ -27,6 +27,27 @@ QString aparado(const QString &texto) {
     return texto.mid(i, f - i);
 }
 
+QString paraMemo(const QString &texto) {
+    if (texto.size() <= LinhaMaximaMemo)
+        return texto;
+    QString r;
+    r.reserve(texto.size() + texto.size() / LinhaMaximaMemo + 1);
+    qsizetype coluna = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            coluna = 0;
+        } else if (coluna >= LinhaMaximaMemo && !c.isLowSurrogate()) {
+            r += QLatin1Char('\n');
+            coluna = 0;
+        }
+        r += c;
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            ++coluna;
+    }
+    return r;
+}
+
 std::optional<int> inteiro(const QString &texto) {
     qsizetype i = 0;
     const qsizetype n = texto.size();

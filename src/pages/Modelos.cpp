@@ -58,6 +58,8 @@ std::vector<Linha> modeloIntegrador(const Catalogo::Operacao &op) {
 QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &identificador,
                               const QStringList &valores) {
     const bool st = op.pagina == 5 || op.pagina == 15;
+    // The cancellation and blocking pages show a type comment after every name line.
+    const bool comentarios = op.pagina == 9 || op.pagina == 11;
     QStringList l;
     l << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>") << QStringLiteral("<Integrador>")
       << QStringLiteral("  <Identificador>")
@@ -66,8 +68,14 @@ QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &ident
       << QStringLiteral("    <Metodo Nome=\"") + QLatin1String(op.metodo) + QStringLiteral("\">")
       << (st ? QStringLiteral("     <Parametros>") : QStringLiteral("      <Parametros>"));
     auto valor = [&](int i) { return i < valores.size() ? valores.at(i) : QString(); };
-    l << QStringLiteral("        <Parametro>") << QStringLiteral("          <Nome>numeroSessao</Nome>")
-      << (st ? QStringLiteral("         <Valor>") : QStringLiteral("          <Valor>")) + valor(0) +
+    auto comentario = [&](bool inteiro) {
+        if (comentarios)
+            l << (inteiro ? QStringLiteral("          <!--int-->")
+                          : QStringLiteral("          <!--string-->"));
+    };
+    l << QStringLiteral("        <Parametro>") << QStringLiteral("          <Nome>numeroSessao</Nome>");
+    comentario(true);
+    l << (st ? QStringLiteral("         <Valor>") : QStringLiteral("          <Valor>")) + valor(0) +
              QStringLiteral("</Valor>")
       << QStringLiteral("        </Parametro>");
     for (size_t i = 0; i < op.parametros.size(); ++i) {
@@ -79,10 +87,14 @@ QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &ident
         l << QStringLiteral("        <Parametro>")
           << (st && nome == QLatin1String("codigoDeAtivacao") ? QStringLiteral("         <Nome>")
                                                               : QStringLiteral("          <Nome>")) +
-                 nome + QStringLiteral("</Nome>")
-          << QStringLiteral("          <Valor>") + v + QStringLiteral("</Valor>")
+                 nome + QStringLiteral("</Nome>");
+        comentario(p.forma == Catalogo::FormaIntegrador::Inteiro);
+        l << QStringLiteral("          <Valor>") + v + QStringLiteral("</Valor>")
           << QStringLiteral("        </Parametro>");
     }
+    if (op.comNrDocumento)
+        l << QStringLiteral("        <Parametro>") << QStringLiteral("          <Nome>nrDocumento</Nome>")
+          << QStringLiteral("          <Valor>01</Valor>") << QStringLiteral("        </Parametro>");
     l << QStringLiteral("      </Parametros>") << QStringLiteral("    </Metodo>")
       << (st ? QStringLiteral("   </Componente>") : QStringLiteral("  </Componente>"))
       << QStringLiteral("</Integrador>");

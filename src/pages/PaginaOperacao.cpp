@@ -1,6 +1,7 @@
 #include "PaginaOperacao.h"
 
 #include "PaginaAtivarSAT.h"
+#include "PaginaVenda.h"
 
 #include "Dialogos.h"
 #include "Espera.h"
@@ -28,6 +29,8 @@ QFont fonteMonoespacada(int pontos) {
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPointSize(pontos);
     f.setStyleHint(QFont::Monospace);
+    // Plain text needs no shaping; without it long lines lay out several times faster.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -186,7 +189,8 @@ std::vector<Argumento> PaginaOperacao::argumentosChamada() const {
 }
 
 void PaginaOperacao::BtnMostraClick() {
-    antesDeMostrar();
+    if (!antesDeMostrar())
+        return;
     estado_.NumSessao = Geradores::geranumsessao();
     QStringList valores = valoresComando();
     QStringList args = valores;
@@ -197,16 +201,16 @@ void PaginaOperacao::BtnMostraClick() {
         normal.setForeground(palette().color(QPalette::Text));
         memoComando_->setCurrentCharFormat(normal);
     }
-    memoComando_->appendPlainText(Catalogo::textoComando(op_, args));
+    memoComando_->appendPlainText(Texto::paraMemo(Catalogo::textoComando(op_, args)));
     if (estado_.acessoIntegrador()) {
         memoComando_->appendPlainText(QString());
         memoComando_->appendPlainText(
             QStringLiteral("------------  XML Integrador  ------------------------------"));
         memoComando_->appendPlainText(QString());
         UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
-        for (const QString &l :
-             Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args))
-            memoComando_->appendPlainText(l);
+        memoComando_->appendPlainText(Texto::paraMemo(
+            Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args)
+                .join(QLatin1Char('\n'))));
     }
     btnExecuta_->setEnabled(true);
 }
@@ -214,12 +218,13 @@ void PaginaOperacao::BtnMostraClick() {
 void PaginaOperacao::BtnAnalisaClick() {}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
-    memoResposta_->appendPlainText(linha);
+    memoResposta_->appendPlainText(Texto::paraMemo(linha));
 }
 
 void PaginaOperacao::BtnExecutaClick() {
     estado_.CursorWait();
     BtnMostraClick();
+    antesDaChamada();
     const int ns = estado_.NumSessao.toInt();
     const std::vector<Argumento> args = argumentosChamada();
     const bool integrador = estado_.acessoIntegrador();
@@ -288,6 +293,10 @@ std::vector<Argumento> PaginaCodigo::argumentosChamada() const {
 PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai) {
     if (op.pagina == 2)
         return new PaginaAtivarSAT(op, estado, pai);
+    if (op.pagina == 4)
+        return new PaginaTesteFimAFim(op, estado, pai);
+    if (op.pagina == 8)
+        return new PaginaEnviarDadosVenda(op, estado, pai);
     if (op.parametros.size() == 1 &&
         QLatin1String(op.parametros[0].nomeDll) == QLatin1String("codigoDeAtivacao"))
         return new PaginaCodigo(op, estado, pai);

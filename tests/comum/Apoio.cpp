@@ -1,10 +1,15 @@
 #include "Apoio.h"
 
 #include "Plataforma.h"
+#include "XmlDoc.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -87,6 +92,53 @@ void clica(QObject *raiz, const QString &nome) {
     clica(achar<QWidget>(raiz, nome));
 }
 
+void clicaAba(QTabWidget *pc, int indice) {
+    QTabBar *barra = pc->tabBar();
+    QWindow *janela = janelaVisivel(barra);
+    if (!pc->isTabVisible(indice) || !pc->isTabEnabled(indice))
+        throw std::runtime_error("aba oculta ou desabilitada: " + pc->objectName().toStdString());
+    QTest::mouseClick(janela, Qt::LeftButton, Qt::NoModifier,
+                      barra->mapTo(barra->window(), barra->tabRect(indice).center()));
+}
+
 void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m) {
     QTest::keyClick(janelaVisivel(w), k, m);
+}
+
+QString GravadorDialogos::escolheArquivo(QFileDialog *d) {
+    filtrosVistos = d->nameFilters();
+    return proximoArquivo;
+}
+
+RespondedorIntegrador::RespondedorIntegrador(const QString &raiz, const QByteArray &r)
+    : resposta(r), raiz_(raiz) {
+    QDir().mkpath(raiz + QStringLiteral("/Input"));
+    QDir().mkpath(raiz + QStringLiteral("/Output"));
+    connect(&relogio_, &QTimer::timeout, this, &RespondedorIntegrador::varre);
+    relogio_.start(10);
+}
+
+void RespondedorIntegrador::varre() {
+    QDir entrada(raiz_ + QStringLiteral("/Input"));
+    for (const QString &nome : entrada.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+        QFile f(entrada.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray req = f.readAll();
+        f.close();
+        f.remove();
+        requisicoes << req;
+        const auto m =
+            QRegularExpression(QStringLiteral("<Valor>(\\d+)</Valor>")).match(QString::fromUtf8(req));
+        QByteArray r = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>" +
+                       m.captured(1).toUtf8() + "</Valor></Identificador><Resposta><retorno>" +
+                       QByteArray::fromStdString(xmlutil::escapaTexto(resposta.toStdString())) +
+                       "</retorno></Resposta></Integrador>";
+        const QString tmp = raiz_ + QStringLiteral("/Output/resposta.tmp");
+        QFile s(tmp);
+        s.open(QIODevice::WriteOnly);
+        s.write(r);
+        s.close();
+        QFile::rename(tmp, raiz_ + QStringLiteral("/Output/") + nome);
+    }
 }

@@ -43,6 +43,11 @@ TEST(Arquivos, LinhasTerminadasEmLFCR) {
     // A folder is not a file.
     EXPECT_EQ(Arquivos::leLinhas(dir.path(), t), Arquivos::Leitura::NaoEncontrado);
     EXPECT_EQ(Arquivos::leLinhas(QString(), t), Arquivos::Leitura::NaoEncontrado);
+#ifdef Q_OS_LINUX
+    // A file that opens but cannot be read (its first page is never mapped).
+    EXPECT_EQ(Arquivos::leLinhas(QStringLiteral("/proc/self/mem"), t), Arquivos::Leitura::Falhou);
+    EXPECT_TRUE(t.isEmpty());
+#endif
 }
 
 TEST(Arquivos, GravacaoAtomica) {
