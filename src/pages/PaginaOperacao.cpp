@@ -253,6 +253,13 @@ void PaginaOperacao::BtnExecutaClick() {
         return;
     }
     estado_.RetornoMFE = retorno;
+    if (!apresentaResposta(integrador))
+        return;
+    estado_.CursorDefault();
+    pc_->setCurrentIndex(1);
+}
+
+bool PaginaOperacao::apresentaResposta(bool integrador) {
     memoResposta_->clear();
     try {
         const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
@@ -270,10 +277,9 @@ void PaginaOperacao::BtnExecutaClick() {
     } catch (const std::exception &e) {
         estado_.CursorDefault();
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
-    estado_.CursorDefault();
-    pc_->setCurrentIndex(1);
+    return true;
 }
 
 PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)

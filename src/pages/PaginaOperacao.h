@@ -42,6 +42,9 @@ public:
     virtual void preparaAbertura();
     void mostraAjudaOuComando();
     void mostraAbaIntegrador(bool visivel);
+    // Executar after the call: the reply memo filled from RetornoMFE (the Integrador block, the reply
+    // line, the page's decoding). False when an error ended it (shown in the error box).
+    bool apresentaResposta(bool integrador);
 
 public slots:
     void BtnMostraClick();
