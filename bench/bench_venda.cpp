@@ -3,7 +3,6 @@
 #include "Catalogo.h"
 #include "Dialogos.h"
 #include "PaginaVenda.h"
-#include "Plataforma.h"
 #include "Venda.h"
 
 #include <QApplication>
@@ -66,6 +65,19 @@ class Silencio : public Dialogos {
     void erro(QWidget *, const QString &m) override { qFatal("%s", qPrintable(m)); }
 };
 
+// The window around the page: DLL access, a program folder of its own.
+class Janela : public JanelaPrincipal {
+public:
+    bool acessoIntegrador() const override { return false; }
+    LayoutCFe layoutCFe() const override { return LayoutCFe::V007; }
+    QString pastaPrograma() const override { return pasta.path() + QLatin1Char('/'); }
+    QString pastaIntegrador() const override { return {}; }
+    QFileDialog *OpenDialog1() const override { return nullptr; }
+    void CursorWait() override {}
+    void CursorDefault() override {}
+    QTemporaryDir pasta;
+};
+
 void DecodificaVenda500(benchmark::State &s) {
     const QByteArray &r = respostaVenda500();
     if (!r.contains("|06000|"))
@@ -79,11 +91,10 @@ void RespostaNoMemo(benchmark::State &s, bool pinta) {
     const QByteArray &r = respostaVenda500();
     if (!r.contains("|06000|"))
         s.SkipWithError(r.left(200).constData());
-    QTemporaryDir programa;
-    Plataforma::defineExecutavel(programa.filePath(QStringLiteral("QuiloraVoda")));
+    Janela janela;
     Silencio silencio;
-    Dialogos::instala(&silencio);
-    EstadoConsole estado;
+    Dialogos *anterior = Dialogos::instala(&silencio);
+    EstadoConsole estado(janela);
     PaginaEnviarDadosVenda pagina(Catalogo::porPagina(8), estado);
     pagina.resize(600, 500);
     pagina.show();
@@ -91,13 +102,12 @@ void RespostaNoMemo(benchmark::State &s, bool pinta) {
     QApplication::processEvents();
     estado.RetornoMFE = r;
     for (auto _ : s) {
-        pagina.apresentaResposta(false);
+        pagina.mostraResposta();
         if (pinta)
             pagina.MemoResposta()->viewport()->repaint();
     }
     s.counters["linhas"] = pagina.MemoResposta()->blockCount();
-    Dialogos::instala(nullptr);
-    Plataforma::defineExecutavel({});
+    Dialogos::instala(anterior);
 }
 
 } // namespace

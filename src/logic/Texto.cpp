@@ -27,6 +27,31 @@ QString aparado(const QString &texto) {
     return texto.mid(i, f - i);
 }
 
+QString umaLinha(const QString &texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            r += c;
+            continue;
+        }
+        // A CR LF or LF CR pair is one break.
+        const QChar par = c == QLatin1Char('\r') ? QLatin1Char('\n') : QLatin1Char('\r');
+        if (i + 1 < texto.size() && texto.at(i + 1) == par)
+            ++i;
+        r += QChar::LineSeparator;
+    }
+    return r;
+}
+
+namespace {
+// Where the memo starts a new line of layout: a break between blocks, or a separator inside one.
+bool fimDeLinha(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator;
+}
+} // namespace
+
 QString paraMemo(const QString &texto) {
     if (texto.size() <= LinhaMaximaMemo)
         return texto;
@@ -35,14 +60,14 @@ QString paraMemo(const QString &texto) {
     qsizetype coluna = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+        if (fimDeLinha(c)) {
             coluna = 0;
         } else if (coluna >= LinhaMaximaMemo && !c.isLowSurrogate()) {
             r += QLatin1Char('\n');
             coluna = 0;
         }
         r += c;
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+        if (!fimDeLinha(c))
             ++coluna;
     }
     return r;

@@ -16,6 +16,9 @@ PaginaAtivarSAT::PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &es
     uf_ = new QComboBox(this);
     uf_->setObjectName(QStringLiteral("cboUF"));
     uf_->setEditable(false);
+    for (const auto &u : Catalogo::unidadesFederativas())
+        uf_->addItem(QLatin1String(u.sigla), u.codigo);
+    uf_->setCurrentIndex(5); // CE
     entradas()->addWidget(l, 2, 0);
     entradas()->addWidget(uf_, 2, 1);
 }

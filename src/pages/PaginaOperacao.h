@@ -38,13 +38,16 @@ public:
 
     bool ajudaCarregada = false; // the page's help flag
 
-    // Opening from the left panel (steps 1 to 4 and 7; the window shows the page in between).
+    // Opening from the left panel: the memos cleared, "Executar" disabled until the first "Mostrar". Runs
+    // before the window shows the page; pages with an extra opening step override it.
     virtual void preparaAbertura();
+    // After the page is shown: its help text when loaded, else "Comando".
     void mostraAjudaOuComando();
     void mostraAbaIntegrador(bool visivel);
-    // Executar after the call: the reply memo filled from RetornoMFE (the Integrador block, the reply
-    // line, the page's decoding). False when an error ended it (shown in the error box).
-    bool apresentaResposta(bool integrador);
+
+    // Fills the reply memo from RetornoMFE (and, in Integrador access, the last reply XML), then the
+    // page's own decoding. Executar calls it after the call.
+    void mostraResposta();
 
 public slots:
     void BtnMostraClick();
@@ -64,7 +67,11 @@ protected:
     // Page-specific lines after the reply string.
     virtual void decodificaResposta() {}
 
+    // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
+    // Appends lines to the reply memo in one block (a long decoded document fills the memo at once).
+    void adicionaLinhas(const QStringList &linhas);
+    JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
     QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0);
@@ -99,9 +106,6 @@ protected:
     std::vector<Argumento> argumentosChamada() const override;
     QLineEdit *codigo_;
 };
-
-// Builds the page module of an operation.
-PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai);
 
 // Fonts with their fallbacks where the designed families are missing.
 QFont fonteMonoespacada(int pontos = 10);

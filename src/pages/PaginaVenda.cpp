@@ -3,7 +3,6 @@
 #include "Arquivos.h"
 #include "Cancelamento.h"
 #include "Dialogos.h"
-#include "Plataforma.h"
 #include "Texto.h"
 #include "UtilArquivos.h"
 #include "Venda.h"
@@ -47,7 +46,7 @@ PaginaDocumentoCFe::PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConso
 }
 
 void PaginaDocumentoCFe::BtnEscolheClick() {
-    escolheXml(estado_.OpenDialog1(), caminho_);
+    escolheXml(janela().OpenDialog1(), caminho_);
 }
 
 void PaginaDocumentoCFe::EdtCaminhoChange() {
@@ -66,7 +65,7 @@ std::vector<Argumento> PaginaDocumentoCFe::argumentosChamada() const {
 }
 
 bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo) {
-    estado_.CursorDefault();
+    janela().CursorDefault();
     if (r.mensagem)
         Dialogos::atual().mensagem(this, *r.mensagem);
     // One block: a long document fills the memo at once.
@@ -84,8 +83,8 @@ PaginaTesteFimAFim::PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConso
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
 }
 
-QString PaginaTesteFimAFim::arquivoRetorno() {
-    return Plataforma::pastaPrograma() + QStringLiteral("Retornos/Resp_CFeFimAFim.xml");
+QString PaginaTesteFimAFim::arquivoRetorno() const {
+    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_CFeFimAFim.xml");
 }
 
 void PaginaTesteFimAFim::preparaAbertura() {
@@ -139,7 +138,7 @@ PaginaEnviarDadosVenda::PaginaEnviarDadosVenda(const Catalogo::Operacao &op, Est
 }
 
 QString PaginaEnviarDadosVenda::arquivoRetorno() const {
-    return Plataforma::pastaPrograma() + QStringLiteral("Retornos/Resp_") +
+    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_") +
            Arquivos::nomeParte(Texto::aparado(caminho_->text()));
 }
 
@@ -159,7 +158,7 @@ void PaginaEnviarDadosVenda::decodificaResposta() {
     if (!r.sucesso)
         return;
     const QString nome = QStringLiteral("Resp_") + nomeNaChamada_;
-    if (!apresenta(r, Plataforma::pastaPrograma() + QStringLiteral("Retornos/") + nome))
+    if (!apresenta(r, janela().pastaPrograma() + QStringLiteral("Retornos/") + nome))
         return;
     Dialogos::atual().mensagem(this,
                                QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") + nome);
@@ -181,9 +180,9 @@ void PaginaEnviarDadosVenda::BtnNaveg_8Click() {
 void PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click() {
     // The CF-e kept by the last successful sale; the customer group only at layout "0.06".
     const QString nome = Arquivos::nomeParte(Texto::aparado(caminho_->text()));
-    const QByteArray doc =
-        Cancelamento::MontaCFeCanc(Cancelamento::leCFeEmitido(arquivoRetorno()), estado_.layout() == 0);
-    if (!gravaOuAvisa(this, Plataforma::pastaPrograma() + QStringLiteral("Para_Cancelar/C_") + nome,
+    const QByteArray doc = Cancelamento::MontaCFeCanc(Cancelamento::leCFeEmitido(arquivoRetorno()),
+                                                      janela().layoutCFe() == LayoutCFe::V006);
+    if (!gravaOuAvisa(this, janela().pastaPrograma() + QStringLiteral("Para_Cancelar/C_") + nome,
                       doc + "\r\n"))
         return;
     Dialogos::atual().mensagem(

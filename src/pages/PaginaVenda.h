@@ -45,7 +45,7 @@ public:
     PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
     void preparaAbertura() override;
     // Retornos/Resp_CFeFimAFim.xml beside the program.
-    static QString arquivoRetorno();
+    QString arquivoRetorno() const;
 
 public slots:
     void BtnBrowserClick(); // BtnBrowser and BtnNaveg_4: the returned test CF-e

@@ -1,5 +1,5 @@
-// Test support: a program folder staged in a temporary directory, and dialogs that are recorded
-// instead of shown.
+// Test support: a program folder staged in a temporary directory, dialogs that are recorded instead of
+// shown, and guards that put every test seam back as it was.
 #pragma once
 
 #include "Dialogos.h"
@@ -24,8 +24,10 @@ struct Caixa {
 
 class GravadorDialogos : public Dialogos {
 public:
-    GravadorDialogos() { Dialogos::instala(this); }
-    ~GravadorDialogos() override { Dialogos::instala(nullptr); }
+    GravadorDialogos() : anterior_(Dialogos::instala(this)) {}
+    ~GravadorDialogos() override { Dialogos::instala(anterior_); }
+    GravadorDialogos(const GravadorDialogos &) = delete;
+    GravadorDialogos &operator=(const GravadorDialogos &) = delete;
     void aviso(QWidget *, const QString &t, const QString &m, const QString &b) override {
         caixas.push_back({QStringLiteral("aviso"), t, m});
         botoes << b;
@@ -41,6 +43,9 @@ public:
     QString proximoArquivo;    // the next path the file dialog "chooses" (empty: the user cancels)
     QStringList filtrosVistos; // the dialog's filters while it ran
     QList<QUrl> urls;          // what was handed to the desktop's default handler
+
+private:
+    Dialogos *anterior_;
 };
 
 // An Integrador stand-in inside the test's event loop: each request file that appears in Input is taken
@@ -57,11 +62,40 @@ private:
     QTimer relogio_;
 };
 
-// A program folder: the console "runs" from it, with its .ini, HELP and driver there.
+// The wait dialog's delay for the life of the guard.
+class AtrasoDialogo {
+public:
+    explicit AtrasoDialogo(int ms);
+    ~AtrasoDialogo();
+    AtrasoDialogo(const AtrasoDialogo &) = delete;
+    AtrasoDialogo &operator=(const AtrasoDialogo &) = delete;
+
+private:
+    int anterior_;
+};
+
+// An environment variable for the life of the guard.
+class VariavelAmbiente {
+public:
+    VariavelAmbiente(const char *nome, const QByteArray &valor);
+    ~VariavelAmbiente();
+    VariavelAmbiente(const VariavelAmbiente &) = delete;
+    VariavelAmbiente &operator=(const VariavelAmbiente &) = delete;
+
+private:
+    const char *nome_;
+    bool existia_;
+    QByteArray anterior_;
+};
+
+// A program folder: the console "runs" from it, with its .ini, HELP and driver there, and it is the
+// current folder. Both are put back when the folder goes.
 class PastaPrograma {
 public:
     PastaPrograma();
     ~PastaPrograma();
+    PastaPrograma(const PastaPrograma &) = delete;
+    PastaPrograma &operator=(const PastaPrograma &) = delete;
     QString caminho(const QString &relativo = {}) const;
     QString ini() const { return caminho(QStringLiteral("QuiloraVoda.ini")); }
     void escreveIni(const QString &conteudo) const;
@@ -73,6 +107,8 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString executavelAnterior_;
+    QString pastaAnterior_;
 };
 
 // The test driver loaded by the console, reached through its control entries.

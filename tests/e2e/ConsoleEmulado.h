@@ -42,14 +42,10 @@ public:
 class ConsoleEmulado : public ::testing::Test {
 protected:
     void SetUp() override {
-        dispositivo = pasta.caminho("dispositivo");
-        raiz = pasta.caminho("Integrador");
         QDir().mkpath(dispositivo);
-        qputenv("MFE_EMULADOR_DIR", dispositivo.toUtf8());
         pasta.instalaDriver(QStringLiteral(QV_DIST "/libmfe.so.1.4.2"), QStringLiteral("1.4.2"));
         UIntegrador::estado() = UIntegrador::Estado{};
     }
-    void TearDown() override { qunsetenv("MFE_EMULADOR_DIR"); }
     void ini(const QString &acesso) {
         pasta.escreveIni(
             QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz));
@@ -78,5 +74,7 @@ protected:
     }
     PastaPrograma pasta;
     GravadorDialogos dlg;
-    QString dispositivo, raiz;
+    QString dispositivo = pasta.caminho("dispositivo");
+    QString raiz = pasta.caminho("Integrador");
+    VariavelAmbiente emulador{"MFE_EMULADOR_DIR", dispositivo.toUtf8()};
 };

@@ -87,16 +87,17 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     clica(&j, "RadioAcesso_1");
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
-    Espera::defineAtrasoDialogo(0);
-    QTimer cancela;
-    QObject::connect(&cancela, &QTimer::timeout, [&] {
-        if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera"); b && b->isVisible() && b->isEnabled())
-            b->click();
-    });
-    cancela.start(20);
-    clica(&j, "BtnExecuta_0");
-    cancela.stop();
-    Espera::defineAtrasoDialogo(400);
+    {
+        AtrasoDialogo semAtraso(0);
+        QTimer cancela;
+        QObject::connect(&cancela, &QTimer::timeout, [&] {
+            if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera");
+                b && b->isVisible() && b->isEnabled())
+                clica(b);
+        });
+        cancela.start(20);
+        clica(&j, "BtnExecuta_0");
+    }
     r = linhas(resposta(j, 0));
     EXPECT_EQ(r.first(), "---- Resposta XML Integrador -------------------------");
     EXPECT_EQ(r.last(), j.estado.NumSessao + "|08098|SAT em processamento. Tente novamente.||");

@@ -57,6 +57,23 @@ TEST(Texto, InteiroNaRegraDoConsole) {
     }
 }
 
+TEST(Texto, QuebrasDentroDeUmaLinhaDoMemo) {
+    const QChar s = QChar::LineSeparator;
+    const struct {
+        const char *texto;
+        QString linha;
+    } casos[] = {
+        {"sem quebra", "sem quebra"},
+        {"a\n\rb", QString("a") + s + "b"}, // LF CR, as the Integrador client's own failure text
+        {"a\r\nb", QString("a") + s + "b"},
+        {"a\rb\nc", QString("a") + s + "b" + s + "c"},
+        {"a\n\nb", QString("a") + s + s + "b"}, // two breaks stay two
+        {"a\r\n\r\nb", QString("a") + s + s + "b"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Texto::umaLinha(QString::fromLatin1(c.texto)), c.linha) << c.texto;
+}
+
 TEST(Texto, LinhasLongasCortadasParaOMemo) {
     const qsizetype n = Texto::LinhaMaximaMemo;
     EXPECT_EQ(Texto::paraMemo(QString(n, 'a')), QString(n, 'a'));
