@@ -216,15 +216,10 @@ void PaginaOperacao::BtnMostraClick() {
 void PaginaOperacao::BtnAnalisaClick() {}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
-    adicionaLinhas({linha});
-}
-
-void PaginaOperacao::adicionaLinhas(const QStringList &linhas) {
-    QStringList bloco;
-    bloco.reserve(linhas.size());
-    for (const QString &l : linhas)
-        bloco << Texto::umaLinha(l);
-    memoResposta_->appendPlainText(Texto::paraMemo(bloco.join(QLatin1Char('\n'))));
+    if (preenchendoResposta_)
+        respostaPendente_ << Texto::umaLinha(linha);
+    else
+        memoResposta_->appendPlainText(Texto::paraMemo(Texto::umaLinha(linha)));
 }
 
 void PaginaOperacao::BtnExecutaClick() {
@@ -271,6 +266,19 @@ void PaginaOperacao::BtnExecutaClick() {
 
 void PaginaOperacao::mostraResposta() {
     memoResposta_->clear();
+    // The lines reach the memo together, once, even when the decoding stops with an error: one layout
+    // of the memo instead of one per line.
+    struct Preenchimento {
+        PaginaOperacao &p;
+        explicit Preenchimento(PaginaOperacao &pg) : p(pg) { p.preenchendoResposta_ = true; }
+        ~Preenchimento() {
+            p.preenchendoResposta_ = false;
+            if (!p.respostaPendente_.isEmpty())
+                p.memoResposta_->appendPlainText(
+                    Texto::paraMemo(p.respostaPendente_.join(QLatin1Char('\n'))));
+            p.respostaPendente_.clear();
+        }
+    } preenchimento(*this);
     const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
     if (janela().acessoIntegrador() && !xml.isEmpty()) {
         adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));

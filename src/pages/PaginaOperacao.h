@@ -69,8 +69,6 @@ protected:
 
     // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
-    // Appends lines to the reply memo in one block (a long decoded document fills the memo at once).
-    void adicionaLinhas(const QStringList &linhas);
     JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
@@ -81,6 +79,8 @@ protected:
     std::atomic<bool> cancelar_{false};
 
 private:
+    QStringList respostaPendente_; // lines added while mostraResposta fills the memo
+    bool preenchendoResposta_ = false;
     QLabel *titulo_;
     QTabWidget *pc_;
     QFrame *panelComando_;

@@ -68,9 +68,8 @@ bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const
     janela().CursorDefault();
     if (r.mensagem)
         Dialogos::atual().mensagem(this, *r.mensagem);
-    // One block: a long document fills the memo at once.
-    if (!r.linhas.isEmpty())
-        adicionaResposta(r.linhas.join(QLatin1Char('\n')));
+    for (const QString &l : r.linhas)
+        adicionaResposta(l);
     return r.completo && gravaOuAvisa(this, arquivo, r.documento);
 }
 

@@ -1,6 +1,7 @@
 #include "RegistroPaginas.h"
 
 #include "PaginaAtivarSAT.h"
+#include "PaginaStatus.h"
 #include "PaginaVenda.h"
 
 namespace {
@@ -17,9 +18,8 @@ constexpr struct {
     int pagina;
     Fabrica cria;
 } Modulos[] = {
-    {2, modulo<PaginaAtivarSAT>},
-    {4, modulo<PaginaTesteFimAFim>},
-    {8, modulo<PaginaEnviarDadosVenda>},
+    {2, modulo<PaginaAtivarSAT>},        {4, modulo<PaginaTesteFimAFim>}, {5, modulo<PaginaStatus>},
+    {8, modulo<PaginaEnviarDadosVenda>}, {15, modulo<PaginaStatusMFE>},
 };
 
 } // namespace

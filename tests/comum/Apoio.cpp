@@ -81,6 +81,38 @@ void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
         QFile::copy(origem.filePath(a), caminho(QStringLiteral("HELP/") + a));
 }
 
+IntegradorDeTeste::IntegradorDeTeste(const QString &raiz) : raiz_(raiz) {
+    QDir().mkpath(raiz + QStringLiteral("/Input"));
+    QDir().mkpath(raiz + QStringLiteral("/Output"));
+    QObject::connect(&relogio_, &QTimer::timeout, [this] { responde(); });
+    relogio_.start(20);
+}
+
+void IntegradorDeTeste::responde() {
+    static const QRegularExpression id(QStringLiteral("<Identificador>\\s*<Valor>(\\d+)</Valor>"));
+    QDir entrada(raiz_ + QStringLiteral("/Input"));
+    for (const QString &nome : entrada.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+        QFile f(entrada.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray requisicao = f.readAll();
+        const auto m = id.match(QString::fromUtf8(requisicao));
+        f.close();
+        f.remove();
+        if (!m.hasMatch())
+            continue;
+        requisicoes << requisicao;
+        const std::string r =
+            xmlutil::escapaTexto(std::string_view(retorno.constData(), size_t(retorno.size())));
+        QFile resposta(raiz_ + QStringLiteral("/Output/resposta") + m.captured(1) + QStringLiteral(".xml"));
+        resposta.open(QIODevice::WriteOnly);
+        resposta.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>" +
+                       m.captured(1).toUtf8() + "</Valor></Identificador><Resposta><retorno>" +
+                       QByteArray::fromStdString(r) + "</retorno></Resposta></Integrador>");
+        ++respondidas;
+    }
+}
+
 QStringList linhas(const QString &texto) {
     QString t = texto;
     t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -129,37 +161,4 @@ void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m) {
 QString GravadorDialogos::escolheArquivo(QFileDialog *d) {
     filtrosVistos = d->nameFilters();
     return proximoArquivo;
-}
-
-RespondedorIntegrador::RespondedorIntegrador(const QString &raiz, const QByteArray &r)
-    : resposta(r), raiz_(raiz) {
-    QDir().mkpath(raiz + QStringLiteral("/Input"));
-    QDir().mkpath(raiz + QStringLiteral("/Output"));
-    connect(&relogio_, &QTimer::timeout, this, &RespondedorIntegrador::varre);
-    relogio_.start(10);
-}
-
-void RespondedorIntegrador::varre() {
-    QDir entrada(raiz_ + QStringLiteral("/Input"));
-    for (const QString &nome : entrada.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
-        QFile f(entrada.filePath(nome));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray req = f.readAll();
-        f.close();
-        f.remove();
-        requisicoes << req;
-        const auto m =
-            QRegularExpression(QStringLiteral("<Valor>(\\d+)</Valor>")).match(QString::fromUtf8(req));
-        QByteArray r = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>" +
-                       m.captured(1).toUtf8() + "</Valor></Identificador><Resposta><retorno>" +
-                       QByteArray::fromStdString(xmlutil::escapaTexto(resposta.toStdString())) +
-                       "</retorno></Resposta></Integrador>";
-        const QString tmp = raiz_ + QStringLiteral("/Output/resposta.tmp");
-        QFile s(tmp);
-        s.open(QIODevice::WriteOnly);
-        s.write(r);
-        s.close();
-        QFile::rename(tmp, raiz_ + QStringLiteral("/Output/") + nome);
-    }
 }

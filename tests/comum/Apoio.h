@@ -48,20 +48,6 @@ private:
     Dialogos *anterior_;
 };
 
-// An Integrador stand-in inside the test's event loop: each request file that appears in Input is taken
-// and answered in Output with the given reply string.
-class RespondedorIntegrador : public QObject {
-public:
-    RespondedorIntegrador(const QString &raiz, const QByteArray &resposta);
-    QByteArray resposta;
-    QList<QByteArray> requisicoes; // the request files taken, byte for byte
-
-private:
-    void varre();
-    QString raiz_;
-    QTimer relogio_;
-};
-
 // The wait dialog's delay for the life of the guard.
 class AtrasoDialogo {
 public:
@@ -139,6 +125,22 @@ struct JanelaComDriver {
     GravadorDialogos dlg;
     std::unique_ptr<TFQuilora> j;
     std::unique_ptr<ControleDriver> drv;
+};
+
+// Plays the Integrador from the test's own event loop (which runs while the console waits): every
+// request file that appears in <raiz>/Input is taken and answered in <raiz>/Output, under the request's
+// identifier, with 'retorno' as the reply string.
+class IntegradorDeTeste {
+public:
+    explicit IntegradorDeTeste(const QString &raiz);
+    QByteArray retorno;
+    int respondidas = 0;
+    QList<QByteArray> requisicoes; // the request files taken, byte for byte
+
+private:
+    void responde();
+    QString raiz_;
+    QTimer relogio_;
 };
 
 // Finds a child by object name or fails the test.

@@ -318,7 +318,8 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
     pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
     GravadorDialogos dlg;
     UIntegrador::estado() = UIntegrador::Estado{};
-    RespondedorIntegrador integrador(raiz, respostaTeste());
+    IntegradorDeTeste integrador(raiz);
+    integrador.retorno = respostaTeste();
     TFQuilora j;
     clica(&j, "BtnFimAFim");
     achar<QLineEdit>(&j, "EdtCodAtiv_4")->setText("cod123");
@@ -361,7 +362,7 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
     EXPECT_EQ(le(pasta.caminho("Retornos/Resp_CFeFimAFim.xml")), CFeSalvo);
 
     // Page 8: the preview closes with the fixed nrDocumento.
-    integrador.resposta = respostaVenda();
+    integrador.retorno = respostaVenda();
     const QString venda = pasta.caminho("venda.xml");
     escreve(venda, "<CFe/>");
     clica(&j, "BtnEnviarDadosVenda");
