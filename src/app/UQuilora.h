@@ -33,6 +33,10 @@ private:
     QButtonGroup *grupo_;
 };
 
+// The font for texts that must each fit 'largura' pixels: 'base' itself when they do, else narrower
+// letters (a smaller stretch), or smaller ones where the font cannot be narrowed.
+QFont fonteQueCabe(const QFont &base, const QStringList &textos, int largura);
+
 class TFQuilora : public QMainWindow, public JanelaPrincipal {
     Q_OBJECT
 public:
@@ -75,6 +79,10 @@ private:
     void montaJanela();
     void carregaAjudas();
     void escreveModelos();
+    void ajustaLegendas();
+
+    static constexpr int LarguraPainel = 164;
+    static constexpr int MargemPainel = 2;
 
     GrupoRadio *RadioAcesso_ = nullptr;
     GrupoRadio *rgLayout_ = nullptr;
