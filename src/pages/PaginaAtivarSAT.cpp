@@ -1,5 +1,6 @@
 #include "PaginaAtivarSAT.h"
 
+#include "Analise.h"
 #include "Texto.h"
 
 #include <QComboBox>
@@ -39,4 +40,8 @@ QStringList PaginaAtivarSAT::valoresComando() const {
 std::vector<Argumento> PaginaAtivarSAT::argumentosChamada() const {
     return {Argumento::Int(1), Argumento::Txt(Texto::paraBytes(codigo_->text().trimmed())),
             Argumento::Txt(Texto::paraBytes(cnpj())), Argumento::Int(uf_->currentData().toInt())};
+}
+
+QStringList PaginaAtivarSAT::analisa() const {
+    return Analise::ativarSAT(codigo_->text(), cnpj(), uf_->currentIndex());
 }

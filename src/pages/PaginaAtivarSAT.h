@@ -13,6 +13,7 @@ public:
 protected:
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
 
 private:
     QString cnpj() const;
