@@ -45,6 +45,34 @@ QString umaLinha(const QString &texto) {
     return r;
 }
 
+namespace {
+// Where the memo starts a new line of layout: a break between blocks, or a separator inside one.
+bool fimDeLinha(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator;
+}
+} // namespace
+
+QString paraMemo(const QString &texto) {
+    if (texto.size() <= LinhaMaximaMemo)
+        return texto;
+    QString r;
+    r.reserve(texto.size() + texto.size() / LinhaMaximaMemo + 1);
+    qsizetype coluna = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (fimDeLinha(c)) {
+            coluna = 0;
+        } else if (coluna >= LinhaMaximaMemo && !c.isLowSurrogate()) {
+            r += QLatin1Char('\n');
+            coluna = 0;
+        }
+        r += c;
+        if (!fimDeLinha(c))
+            ++coluna;
+    }
+    return r;
+}
+
 std::optional<int> inteiro(const QString &texto) {
     qsizetype i = 0;
     const qsizetype n = texto.size();

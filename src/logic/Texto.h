@@ -30,4 +30,10 @@ QString umaLinha(const QString &texto);
 // a blank; the value must fit a signed 32-bit integer. No value when the text does not convert.
 std::optional<int> inteiro(const QString &texto);
 
+// Text as a memo shows it: a line longer than LinhaMaximaMemo characters is shown cut into lines of that
+// length. The text widget lays out a whole line at once, and one line of hundreds of kilobytes (the Base64
+// of a large sale, a document on one line) would hold the window for seconds.
+constexpr qsizetype LinhaMaximaMemo = 8192;
+QString paraMemo(const QString &texto);
+
 } // namespace Texto

@@ -14,4 +14,8 @@ struct EstadoConsole {
     QString NumSessao = QStringLiteral("000000");
     QByteArray RetornoMFE; // bytes of the last reply, as received
     FuncoesDLL funcoes;    // FuncoesDLL
+    // The document sent by the next call of page 4, 8 or 9, as held (DadosCFe), and the key of the next
+    // cancellation (ChaveCanc).
+    QByteArray DadosCFe;
+    QByteArray ChaveCanc;
 };

@@ -98,6 +98,9 @@ QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &ident
         l << QStringLiteral("          <Valor>") + v + QStringLiteral("</Valor>")
           << QStringLiteral("        </Parametro>");
     }
+    if (op.comNrDocumento)
+        l << QStringLiteral("        <Parametro>") << QStringLiteral("          <Nome>nrDocumento</Nome>")
+          << QStringLiteral("          <Valor>01</Valor>") << QStringLiteral("        </Parametro>");
     l << QStringLiteral("      </Parametros>") << QStringLiteral("    </Metodo>") << fechaComponente(st)
       << QStringLiteral("</Integrador>");
     return l;

@@ -30,6 +30,8 @@ QFont fonteMonoespacada(int pontos) {
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPointSize(pontos);
     f.setStyleHint(QFont::Monospace);
+    // Plain text needs no shaping; without it long lines lay out several times faster.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -214,7 +216,8 @@ std::vector<Argumento> PaginaOperacao::argumentosChamada() const {
 }
 
 void PaginaOperacao::BtnMostraClick() {
-    antesDeMostrar();
+    if (!antesDeMostrar())
+        return;
     estado_.NumSessao = Geradores::geranumsessao();
     QStringList valores = valoresComando();
     QStringList args = valores;
@@ -223,16 +226,16 @@ void PaginaOperacao::BtnMostraClick() {
     if (btnAnalisa_) {
         corDoComando(ValidacaoXml::Cor::TextoJanela);
     }
-    memoComando_->appendPlainText(Catalogo::textoComando(op_, args));
+    memoComando_->appendPlainText(Texto::paraMemo(Catalogo::textoComando(op_, args)));
     if (janela().acessoIntegrador()) {
         memoComando_->appendPlainText(QString());
         memoComando_->appendPlainText(
             QStringLiteral("------------  XML Integrador  ------------------------------"));
         memoComando_->appendPlainText(QString());
         UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
-        for (const QString &l :
-             Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args))
-            memoComando_->appendPlainText(l);
+        memoComando_->appendPlainText(Texto::paraMemo(
+            Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args)
+                .join(QLatin1Char('\n'))));
     }
     abreNoInicio(memoComando_);
     btnExecuta_->setEnabled(true);
@@ -286,12 +289,13 @@ void PaginaOperacao::adicionaResposta(const QString &linha) {
     if (preenchendoResposta_)
         respostaPendente_ << Texto::umaLinha(linha);
     else
-        memoResposta_->appendPlainText(Texto::umaLinha(linha));
+        memoResposta_->appendPlainText(Texto::paraMemo(Texto::umaLinha(linha)));
 }
 
 void PaginaOperacao::BtnExecutaClick() {
     janela().CursorWait();
     BtnMostraClick();
+    antesDaChamada();
     const int ns = estado_.NumSessao.toInt();
     const std::vector<Argumento> args = argumentosChamada();
     QByteArray retorno;
@@ -341,7 +345,8 @@ void PaginaOperacao::mostraResposta() {
         ~Preenchimento() {
             p.preenchendoResposta_ = false;
             if (!p.respostaPendente_.isEmpty())
-                p.memoResposta_->appendPlainText(p.respostaPendente_.join(QLatin1Char('\n')));
+                p.memoResposta_->appendPlainText(
+                    Texto::paraMemo(p.respostaPendente_.join(QLatin1Char('\n'))));
             p.respostaPendente_.clear();
             if (p.respostaNoFim_)
                 posiciona(p.memoResposta_, QTextCursor::End);

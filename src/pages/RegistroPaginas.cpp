@@ -2,6 +2,7 @@
 
 #include "PaginaAtivarSAT.h"
 #include "PaginaStatus.h"
+#include "PaginaVenda.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ constexpr struct {
     int pagina;
     Fabrica cria;
 } Modulos[] = {
-    {2, modulo<PaginaAtivarSAT>},
-    {5, modulo<PaginaStatus>},
-    {15, modulo<PaginaStatusMFE>},
+    {2, modulo<PaginaAtivarSAT>},        {4, modulo<PaginaTesteFimAFim>}, {5, modulo<PaginaStatus>},
+    {8, modulo<PaginaEnviarDadosVenda>}, {15, modulo<PaginaStatusMFE>},
 };
 
 } // namespace

@@ -73,3 +73,14 @@ TEST(Texto, QuebrasDentroDeUmaLinhaDoMemo) {
     for (const auto &c : casos)
         EXPECT_EQ(Texto::umaLinha(QString::fromLatin1(c.texto)), c.linha) << c.texto;
 }
+
+TEST(Texto, LinhasLongasCortadasParaOMemo) {
+    const qsizetype n = Texto::LinhaMaximaMemo;
+    EXPECT_EQ(Texto::paraMemo(QString(n, 'a')), QString(n, 'a'));
+    EXPECT_EQ(Texto::paraMemo(QString(2 * n + 1, 'a')),
+              QString(n, 'a') + '\n' + QString(n, 'a') + '\n' + QString(1, 'a'));
+    // Short lines around a long one stay as they are; a character outside the BMP is not cut in two.
+    const QString longa = QString(n - 1, 'b') + QString::fromUtf16(u"\U0001F600") + "c";
+    EXPECT_EQ(Texto::paraMemo("x\r\n" + longa + "\ny"),
+              "x\r\n" + QString(n - 1, 'b') + QString::fromUtf16(u"\U0001F600") + "\nc\ny");
+}

@@ -1,0 +1,80 @@
+// The real console against the real emulator library (DLL access) and the real Integrador emulator
+// process (Integrador access), sharing one emulated device: the fixture of the end-to-end tests.
+#pragma once
+
+#include "Apoio.h"
+#include "PaginaOperacao.h"
+#include "UIntegrador.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+inline QString resposta(TFQuilora &j, int p) {
+    return j.pagina(p)->MemoResposta()->toPlainText();
+}
+
+// The Integrador emulator as its own process, on a root folder of the test's.
+class ProcessoIntegrador {
+public:
+    ProcessoIntegrador(const QString &raiz, const QString &dispositivo) {
+        p.setProgram(QStringLiteral(QV_DIST "/integrador-emulador"));
+        p.setArguments({"--pasta", raiz, "--dispositivo", dispositivo});
+        p.start();
+        // Ready once it says so (it has made Input and Output by then).
+        while (!p.readAllStandardOutput().contains("pronto") && p.waitForReadyRead(10000)) {
+        }
+    }
+    ~ProcessoIntegrador() { para(); }
+    int para() {
+        if (p.state() == QProcess::NotRunning)
+            return p.exitCode();
+        p.terminate();
+        p.waitForFinished(10000);
+        return p.exitCode();
+    }
+    QProcess p;
+};
+
+class ConsoleEmulado : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(dispositivo);
+        pasta.instalaDriver(QStringLiteral(QV_DIST "/libmfe.so.1.4.2"), QStringLiteral("1.4.2"));
+        UIntegrador::estado() = UIntegrador::Estado{};
+    }
+    void ini(const QString &acesso) {
+        pasta.escreveIni(
+            QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz));
+    }
+    void ativa(TFQuilora &j) {
+        clica(&j, "BtnAtivarSAT");
+        achar<QLineEdit>(&j, "EdtCodAtiv_2")->setText(" codigo123 ");
+        achar<QLineEdit>(&j, "EdtCNPJContrib")->setText("11222333000181");
+        achar<QComboBox>(&j, "cboUF")->setCurrentText("SP");
+        clica(&j, "BtnMostra_2");
+        clica(&j, "BtnExecuta_2");
+    }
+    // The application's signature, associated for software house 12345678000195 and the taxpayer activated
+    // above: the one the example sale carries. Through the library itself, on the same device.
+    void associa() {
+        QFile f(QStringLiteral(QV_DADOS "/exemplos/assinatura.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray assinatura = f.readAll().trimmed();
+        QLibrary lib(pasta.caminho(Plataforma::nomeDriver()));
+        auto associar = reinterpret_cast<const char *(*)(int, const char *, const char *, const char *)>(
+            lib.resolve("AssociarAssinatura"));
+        ASSERT_NE(associar, nullptr);
+        const QByteArray r =
+            associar(424242, "codigo123", "1234567800019511222333000181", assinatura.constData());
+        ASSERT_TRUE(r.contains("|13000|")) << r.toStdString();
+    }
+    PastaPrograma pasta;
+    GravadorDialogos dlg;
+    QString dispositivo = pasta.caminho("dispositivo");
+    QString raiz = pasta.caminho("Integrador");
+    VariavelAmbiente emulador{"MFE_EMULADOR_DIR", dispositivo.toUtf8()};
+};
