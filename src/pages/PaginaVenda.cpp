@@ -42,6 +42,7 @@ PaginaDocumentoCFe::PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConso
     entradas()->addLayout(lado, c.linha + 1, 1, 1, 2);
     btnNaveg_ = botao(QStringLiteral("BtnNaveg_") + p, QStringLiteral("Abrir no Browser"), this, false);
     botoesResposta()->addWidget(btnNaveg_);
+    botoesResposta()->addStretch(1);
     connect(btnEscolhe_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnEscolheClick);
     connect(caminho_, &QLineEdit::textChanged, this, &PaginaDocumentoCFe::EdtCaminhoChange);
     connect(btnValidar_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnValidarClick);
@@ -142,8 +143,7 @@ PaginaEnviarDadosVenda::PaginaEnviarDadosVenda(const Catalogo::Operacao &op, Est
                           QStringLiteral("BtnBrowser_8"), QStringLiteral("BtnValida_8")}) {
     btnGeraXmlCanc_ =
         botao(QStringLiteral("BtnGeraXmlCanc_8"), QStringLiteral("Gerar XML para Cancelamento"), this, false);
-    botoesResposta()->addWidget(btnGeraXmlCanc_);
-    botoesResposta()->addStretch(1);
+    botoesResposta()->insertWidget(1, btnGeraXmlCanc_);
     connect(btnBrowser_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnBrowser_8Click);
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnNaveg_8Click);
     connect(btnGeraXmlCanc_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click);
