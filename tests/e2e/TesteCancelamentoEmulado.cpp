@@ -1,25 +1,13 @@
 // Cancelling the sale just made, against the emulated device, by both routes and in both access modes;
 // the device refusing a second cancellation and one of an older sale.
 #include "ConsoleEmulado.h"
-#include "Respostas.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 
-namespace {
-QByteArray le(const QString &c) {
-    QFile f(c);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-QByteArray codigo(TFQuilora &j) {
-    return j.estado.RetornoMFE.split('|').value(1);
-}
-} // namespace
-
-class CancelamentoEmulado : public ConsoleEmulado, public ::testing::WithParamInterface<const char *> {
+class CancelamentoEmulado : public ConsoleNosDoisAcessos {
 protected:
     // The example sale, on page 8.
     void vende(TFQuilora &j) {
@@ -28,7 +16,7 @@ protected:
         achar<QLineEdit>(&j, "EdtCFe")->setText(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
         clica(&j, "BtnMostra_8");
         clica(&j, "BtnExecuta_8");
-        ASSERT_EQ(codigo(j), "06000") << j.estado.RetornoMFE.toStdString();
+        ASSERT_EQ(codigoDaResposta(j), "06000") << j.estado.RetornoMFE.toStdString();
     }
     void cancela(TFQuilora &j) {
         clicaAba(j.pagina(9)->PC(), 0);
@@ -38,11 +26,6 @@ protected:
 };
 
 TEST_P(CancelamentoEmulado, PelasDuasRotas) {
-    const QString acesso = QString::fromLatin1(GetParam());
-    ini(acesso);
-    std::unique_ptr<ProcessoIntegrador> integrador;
-    if (acesso == "INTEGRADOR")
-        integrador = std::make_unique<ProcessoIntegrador>(raiz, dispositivo);
     TFQuilora j;
     ativa(j);
     associa();
@@ -52,26 +35,25 @@ TEST_P(CancelamentoEmulado, PelasDuasRotas) {
     const QByteArray chave = Respostas::listaLinhas(j.estado.RetornoMFE).value(8);
     clica(&j, "BtnGeraXmlCanc_8");
     const QString paraCancelar = pasta.caminho("Para_Cancelar/C_venda.xml");
-    ASSERT_TRUE(le(paraCancelar).contains("chCanc=\"" + chave + "\""));
+    ASSERT_TRUE(leArquivo(paraCancelar).contains("chCanc=\"" + chave + "\""));
     clica(&j, "BtnCancelarUltVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText("codigo123");
     dlg.proximoArquivo = paraCancelar;
     clica(&j, "BtnEscolhe_9");
     dlg.caixas.clear();
     cancela(j);
-    ASSERT_EQ(codigo(j), "07000") << j.estado.RetornoMFE.toStdString();
+    ASSERT_EQ(codigoDaResposta(j), "07000") << j.estado.RetornoMFE.toStdString();
     EXPECT_EQ(j.estado.ChaveCanc, chave);
     const QString retorno = pasta.caminho("Retornos/RespCanc_C_venda.xml");
-    EXPECT_EQ(le(retorno), Respostas::comQuebrasCRLF(
-                               Respostas::deBase64(Respostas::listaLinhas(j.estado.RetornoMFE).value(6))));
-    EXPECT_TRUE(le(retorno).contains("<CFeCanc>"));
+    EXPECT_EQ(leArquivo(retorno), documentoDaResposta(j.estado.RetornoMFE, 6));
+    EXPECT_TRUE(leArquivo(retorno).contains("<CFeCanc>"));
     ASSERT_EQ(dlg.caixas.size(), 2);
     EXPECT_EQ(dlg.caixas[1].texto,
               "CFeCanc de retorno salvo na pasta Retornos com nome: RespCanc_C_venda.xml");
     EXPECT_TRUE(achar<QPushButton>(&j, "BtnNaveg_9")->isEnabled());
     // The same cancellation again: refused by the device, shown as the reply.
     cancela(j);
-    EXPECT_EQ(codigo(j), "07007");
+    EXPECT_EQ(codigoDaResposta(j), "07007");
     EXPECT_TRUE(j.estado.RetornoMFE.contains("|1218|"));
     EXPECT_FALSE(achar<QPushButton>(&j, "BtnNaveg_9")->isEnabled());
 
@@ -89,15 +71,12 @@ TEST_P(CancelamentoEmulado, PelasDuasRotas) {
         cancela(j);
     };
     cancelaPeloEmitido("Resp_anterior.xml");
-    EXPECT_EQ(codigo(j), "07007");
+    EXPECT_EQ(codigoDaResposta(j), "07007");
     EXPECT_TRUE(j.estado.RetornoMFE.contains("|1412|"));
     EXPECT_FALSE(QFile::exists(pasta.caminho("Retornos/RespCanc_Resp_anterior.xml")));
     cancelaPeloEmitido("Resp_venda.xml");
-    ASSERT_EQ(codigo(j), "07000") << j.estado.RetornoMFE.toStdString();
-    EXPECT_TRUE(le(pasta.caminho("Retornos/RespCanc_Resp_venda.xml")).contains("<CFeCanc>"));
-    if (integrador) {
-        EXPECT_EQ(integrador->para(), 0);
-    }
+    ASSERT_EQ(codigoDaResposta(j), "07000") << j.estado.RetornoMFE.toStdString();
+    EXPECT_TRUE(leArquivo(pasta.caminho("Retornos/RespCanc_Resp_venda.xml")).contains("<CFeCanc>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Acessos, CancelamentoEmulado, ::testing::Values("DLL", "INTEGRADOR"));

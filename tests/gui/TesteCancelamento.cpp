@@ -1,5 +1,6 @@
 // Page 9 (CancelarUltimaVenda) and page 8's cancellation document in the real window, on the test driver.
 #include "Apoio.h"
+#include "Cancelamento.h"
 #include "PaginaOperacao.h"
 #include "UIntegrador.h"
 
@@ -17,17 +18,6 @@
 namespace {
 const QByteArray Chave = "CFe35240111222333000181599000040190000071234563";
 
-QByteArray le(const QString &c) {
-    QFile f(c);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void escreve(const QString &c, const QByteArray &b) {
-    QDir().mkpath(QFileInfo(c).absolutePath());
-    QFile f(c);
-    f.open(QIODevice::WriteOnly);
-    f.write(b);
-}
 bool habilitado(TFQuilora &j, const char *nome) {
     return achar<QWidget>(&j, nome)->isEnabled();
 }
@@ -75,7 +65,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     EXPECT_FALSE(achar<QLabel>(&j, "LblchCanc")->isVisible());
 
     const QString cfe = c.pasta.caminho("Retornos/Resp_v.xml");
-    escreve(cfe, emitido());
+    escreveArquivo(cfe, emitido());
     achar<QLineEdit>(&j, "EdtXml_9")->setText(cfe);
     clica(check);
     EXPECT_EQ(rotulo(j), "CFe Emitido:");
@@ -100,7 +90,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
 
     clica(&j, "BtnGeraCanc_9");
     const QString gerado = c.pasta.caminho("Temp/Canc_Resp_v.xml");
-    EXPECT_EQ(le(gerado), cfeCanc("<CPF>52998224725</CPF>") + "\r\n");
+    EXPECT_EQ(leArquivo(gerado), cfeCanc("<CPF>52998224725</CPF>") + "\r\n");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto, "CFeCanc gerado na pasta Temp com nome: Canc_Resp_v.xml");
     EXPECT_EQ(j.estado.ChaveCanc, Chave);
@@ -141,14 +131,14 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
     clica(&j, "BtnCancelarUltVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText("cod123");
     const QString pronto = c.pasta.caminho("Para_Cancelar/C_v.xml");
-    escreve(pronto, cfeCanc("") + "\r\n");
+    escreveArquivo(pronto, cfeCanc("") + "\r\n");
     achar<QLineEdit>(&j, "EdtXml_9")->setText(pronto);
     EXPECT_FALSE(habilitado(j, "BtnGeraCanc_9"));
     clica(&j, "BtnMostra_9");
     EXPECT_EQ(j.estado.ChaveCanc, Chave);
     // A CFeCanc without chCanc: the key of the previous document stays in use.
     const QString semChave = c.pasta.caminho("Para_Cancelar/sem_chave.xml");
-    escreve(semChave, "<CFeCanc><infCFe><ide/></infCFe></CFeCanc>");
+    escreveArquivo(semChave, "<CFeCanc><infCFe><ide/></infCFe></CFeCanc>");
     achar<QLineEdit>(&j, "EdtXml_9")->setText(semChave);
     clica(&j, "BtnMostra_9");
     EXPECT_EQ(j.estado.ChaveCanc, Chave);
@@ -164,24 +154,11 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
     clica(&j, "BtnExecuta_9");
     EXPECT_EQ(c.drv->ultimaBytes(), "CancelarUltimaVenda(" + QByteArray::number(j.estado.NumSessao.toInt()) +
                                         ",cod123," + Chave + "," + cfeCanc("") + "\n\r)");
-    const QStringList esperado = {QString::fromUtf8(r),
-                                  "",
-                                  "---- Informações do CFeCanc emitido ------------------",
-                                  "Data_Hora da emissão: 20240101120500",
-                                  "Chave de Consulta: CFe35240111222333000181599000040190000081234560",
-                                  "Total da CFe: 12.34",
-                                  "CPF_CNPJ do Cliente: ",
-                                  "Assinatura QRCODE: QRSIG==",
-                                  QString(54, '-'),
-                                  "",
-                                  "---- XML do CFeCanc emitido em BASE64 ----------------",
-                                  QString::fromLatin1(canc.toBase64()),
-                                  QString(54, '-'),
-                                  "",
-                                  "---- XML do CFeCanc emitido --------------------------",
-                                  "<CFeCanc>",
-                                  "<x>ç</x></CFeCanc>",
-                                  QString(56, '-')};
+    // The reply line, then the decoding (its lines are checked in the logic's own tests).
+    const QStringList esperado =
+        QStringList{QString::fromUtf8(r)} + Cancelamento::decodificaCancelamento(r).linhas;
+    ASSERT_EQ(esperado.size(), 18);
+    EXPECT_EQ(esperado[6], "CPF_CNPJ do Cliente: ");
     EXPECT_EQ(memo(j), esperado);
     QStringList textos;
     for (const auto &cx : dlg.caixas)
@@ -189,7 +166,7 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
     EXPECT_EQ(textos, (QStringList{"Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado",
                                    "CFeCanc de retorno salvo na pasta Retornos com nome: RespCanc_C_v.xml"}));
     const QString salvo = c.pasta.caminho("Retornos/RespCanc_C_v.xml");
-    EXPECT_EQ(le(salvo), "<CFeCanc>\r\n<x>ç</x></CFeCanc>\r\n");
+    EXPECT_EQ(leArquivo(salvo), "<CFeCanc>\r\n<x>ç</x></CFeCanc>\r\n");
     ASSERT_TRUE(habilitado(j, "BtnNaveg_9"));
     clica(&j, "BtnNaveg_9");
     EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(salvo)});
@@ -250,9 +227,9 @@ TEST(PaginaCancelamento, CFeCancQueNaoPodeSerGravado) {
     JanelaComDriver c;
     auto &j = *c.j;
     auto &dlg = c.dlg;
-    escreve(c.pasta.caminho("Temp"), "um arquivo no lugar da pasta");
+    escreveArquivo(c.pasta.caminho("Temp"), "um arquivo no lugar da pasta");
     const QString cfe = c.pasta.caminho("Retornos/Resp_v.xml");
-    escreve(cfe, emitido());
+    escreveArquivo(cfe, emitido());
     clica(&j, "BtnCancelarUltVenda");
     clica(&j, "CheckCFe");
     achar<QLineEdit>(&j, "EdtXml_9")->setText(cfe);
@@ -262,7 +239,7 @@ TEST(PaginaCancelamento, CFeCancQueNaoPodeSerGravado) {
     EXPECT_TRUE(
         dlg.caixas[0].texto.contains(QDir::toNativeSeparators(c.pasta.caminho("Temp/Canc_Resp_v.xml"))));
     EXPECT_FALSE(habilitado(j, "BtnBrowserCanc_9"));
-    EXPECT_EQ(le(c.pasta.caminho("Temp")), "um arquivo no lugar da pasta");
+    EXPECT_EQ(leArquivo(c.pasta.caminho("Temp")), "um arquivo no lugar da pasta");
 }
 
 TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
@@ -270,7 +247,7 @@ TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
     auto &j = *c.j;
     auto &dlg = c.dlg;
     const QString venda = c.pasta.caminho("dados/venda.xml");
-    escreve(venda, "<CFe/>");
+    escreveArquivo(venda, "<CFe/>");
     c.drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
                     "|1.00|52998224725|Q");
     clica(&j, "BtnEnviarDadosVenda");
@@ -284,13 +261,13 @@ TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
     // Layout 0.07 (the start): an empty customer group; the source is Retornos/Resp_venda.xml.
     clica(&j, "BtnGeraXmlCanc_8");
     const QString saida = c.pasta.caminho("Para_Cancelar/C_venda.xml");
-    EXPECT_EQ(le(saida), cfeCanc("") + "\r\n");
+    EXPECT_EQ(leArquivo(saida), cfeCanc("") + "\r\n");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto,
               "XML para cancelamento gerado na pasta Para_Cancelar com nome: C_venda.xml");
     clica(&j, "rgLayout_0");
     clica(&j, "BtnGeraXmlCanc_8");
-    EXPECT_EQ(le(saida), cfeCanc("<CPF>52998224725</CPF>") + "\r\n");
+    EXPECT_EQ(leArquivo(saida), cfeCanc("<CPF>52998224725</CPF>") + "\r\n");
     // Nothing kept for the next cancellation.
     EXPECT_EQ(j.estado.ChaveCanc, "antes");
     EXPECT_EQ(j.estado.DadosCFe, "antes");
@@ -301,7 +278,7 @@ TEST(PaginaCancelamento, ValidarXmlNasTresPaginas) {
     JanelaComDriver c;
     auto &j = *c.j;
     const QString arquivo = c.pasta.caminho("doc.xml");
-    escreve(arquivo, emitido());
+    escreveArquivo(arquivo, emitido());
     const struct {
         const char *abre, *caminho, *valida;
         int pagina;
