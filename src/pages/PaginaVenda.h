@@ -28,6 +28,7 @@ protected:
                        const QString &nomeCaminho, const QString &nomeBrowser, const QString &nomeValidar);
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override; // the activation code (page 4 does not check its file)
     // Shows the message, adds the lines and keeps the returned document in 'arquivo'. True once kept.
     bool apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo);
 
@@ -49,6 +50,7 @@ public:
 
 public slots:
     void BtnBrowserClick(); // BtnBrowser and BtnNaveg_4: the returned test CF-e
+    void BtnValidarClick();
 
 protected:
     bool antesDeMostrar() override;
@@ -68,8 +70,10 @@ public slots:
     void BtnBrowser_8Click();
     void BtnNaveg_8Click();
     void BtnGeraXmlCanc_8Click();
+    void BtnValida_8Click();
 
 protected:
+    QStringList analisa() const override;
     bool antesDeMostrar() override;
     void antesDaChamada() override;
     void decodificaResposta() override;
