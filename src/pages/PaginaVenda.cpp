@@ -1,5 +1,6 @@
 #include "PaginaVenda.h"
 
+#include "Analise.h"
 #include "Arquivos.h"
 #include "Cancelamento.h"
 #include "Dialogos.h"
@@ -66,6 +67,10 @@ QStringList PaginaDocumentoCFe::valoresComando() const {
     return {Texto::aparado(codigo_->text()), Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))};
 }
 
+QStringList PaginaDocumentoCFe::analisa() const {
+    return Analise::soCodigo(codigo_->text());
+}
+
 std::vector<Argumento> PaginaDocumentoCFe::argumentosChamada() const {
     return {Argumento::Txt(Texto::paraBytes(Texto::aparado(codigo_->text()))),
             Argumento::Txt(estado_.DadosCFe)};
@@ -93,6 +98,11 @@ PaginaTesteFimAFim::PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConso
                           QStringLiteral("BtnBrowser"), QStringLiteral("BtnValidar")}) {
     connect(btnBrowser_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
+    connect(btnValidar_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnValidarClick);
+}
+
+void PaginaTesteFimAFim::BtnValidarClick() {
+    validaXml(caminho_->text());
 }
 
 QString PaginaTesteFimAFim::arquivoRetorno() const {
@@ -147,6 +157,15 @@ PaginaEnviarDadosVenda::PaginaEnviarDadosVenda(const Catalogo::Operacao &op, Est
     connect(btnBrowser_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnBrowser_8Click);
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnNaveg_8Click);
     connect(btnGeraXmlCanc_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click);
+    connect(btnValidar_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnValida_8Click);
+}
+
+void PaginaEnviarDadosVenda::BtnValida_8Click() {
+    validaXml(caminho_->text());
+}
+
+QStringList PaginaEnviarDadosVenda::analisa() const {
+    return Analise::enviarDadosVenda(codigo_->text(), caminho_->text());
 }
 
 QString PaginaEnviarDadosVenda::arquivoRetorno() const {

@@ -39,6 +39,7 @@ protected:
     PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai, const Caminho &c);
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override; // the activation code (page 4 does not check its file)
     // Shows the message, adds the lines and keeps the returned document in 'arquivo'. True once kept.
     bool apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo);
     // The chosen file in the browser: its existence tested on the trimmed path, the path opened as typed.
@@ -65,6 +66,7 @@ public:
 
 public slots:
     void BtnBrowserClick(); // BtnBrowser and BtnNaveg_4: the returned test CF-e
+    void BtnValidarClick();
 
 protected:
     bool antesDeMostrar() override;
@@ -84,8 +86,10 @@ public slots:
     void BtnBrowser_8Click();
     void BtnNaveg_8Click();
     void BtnGeraXmlCanc_8Click();
+    void BtnValida_8Click();
 
 protected:
+    QStringList analisa() const override;
     bool antesDeMostrar() override;
     void antesDaChamada() override;
     void decodificaResposta() override;
