@@ -1,5 +1,6 @@
 #include "PaginaCancelamento.h"
 
+#include "Analise.h"
 #include "Arquivos.h"
 #include "Cancelamento.h"
 #include "Dialogos.h"
@@ -154,6 +155,11 @@ void PaginaCancelarUltimaVenda::decodificaResposta() {
     Dialogos::atual().mensagem(this, QStringLiteral("CFeCanc de retorno salvo na pasta Retornos com nome: ") +
                                          arquivo);
     btnNaveg_->setEnabled(true);
+}
+
+QStringList PaginaCancelarUltimaVenda::analisa() const {
+    return Analise::cancelarUltimaVenda(codigo_->text(), checkCFe_->isChecked(), caminho_->text(),
+                                        janela().pastaPrograma(), estado_.DadosCFe.isEmpty());
 }
 
 bool PaginaCancelarUltimaVenda::validaComoCFe() const {

@@ -35,6 +35,7 @@ protected:
     void antesDaChamada() override;
     void decodificaResposta() override;
     bool validaComoCFe() const override;
+    QStringList analisa() const override;
 
 private:
     QString nome() const; // name part of the trimmed path

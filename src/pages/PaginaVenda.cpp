@@ -98,11 +98,6 @@ PaginaTesteFimAFim::PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConso
                           QStringLiteral("BtnBrowser"), QStringLiteral("BtnValidar")}) {
     connect(btnBrowser_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
-    connect(btnValidar_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnValidarClick);
-}
-
-void PaginaTesteFimAFim::BtnValidarClick() {
-    validaXml(caminho_->text());
 }
 
 QString PaginaTesteFimAFim::arquivoRetorno() const {
@@ -157,11 +152,6 @@ PaginaEnviarDadosVenda::PaginaEnviarDadosVenda(const Catalogo::Operacao &op, Est
     connect(btnBrowser_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnBrowser_8Click);
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnNaveg_8Click);
     connect(btnGeraXmlCanc_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click);
-    connect(btnValidar_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnValida_8Click);
-}
-
-void PaginaEnviarDadosVenda::BtnValida_8Click() {
-    validaXml(caminho_->text());
 }
 
 QStringList PaginaEnviarDadosVenda::analisa() const {

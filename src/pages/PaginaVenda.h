@@ -26,7 +26,8 @@ public slots:
     void BtnEscolheClick();
     // The buttons beside the path follow whether it names an existing file.
     virtual void EdtCaminhoChange();
-    // "Validar xml": the chosen file against the schema of the window's layout.
+    // "Validar xml" (BtnValidarClick, BtnValida_8Click, BtnValida_9Click): the chosen file against the
+    // schema of the window's layout.
     void BtnValidarClick();
 
 protected:
@@ -66,7 +67,6 @@ public:
 
 public slots:
     void BtnBrowserClick(); // BtnBrowser and BtnNaveg_4: the returned test CF-e
-    void BtnValidarClick();
 
 protected:
     bool antesDeMostrar() override;
@@ -86,7 +86,6 @@ public slots:
     void BtnBrowser_8Click();
     void BtnNaveg_8Click();
     void BtnGeraXmlCanc_8Click();
-    void BtnValida_8Click();
 
 protected:
     QStringList analisa() const override;

@@ -273,6 +273,21 @@ TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
     EXPECT_EQ(j.estado.DadosCFe, "antes");
 }
 
+TEST(PaginaCancelamento, AnalisarOlhaOCFeCanc) {
+    JanelaComDriver c;
+    auto &j = *c.j;
+    clica(&j, "BtnCancelarUltVenda");
+    achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText("codigo123");
+    clica(&j, "BtnAnalisa_9");
+    EXPECT_EQ(linhas(j.pagina(9)->MemoComando()->toPlainText()), QStringList{"Arquivo CFeCanc inválido."});
+    const QString pronto = c.pasta.caminho("Para_Cancelar/C_v.xml");
+    escreveArquivo(pronto, cfeCanc(""));
+    achar<QLineEdit>(&j, "EdtXml_9")->setText(pronto);
+    clica(&j, "BtnMostra_9");
+    clica(&j, "BtnAnalisa_9");
+    EXPECT_EQ(linhas(j.pagina(9)->MemoComando()->toPlainText()), QStringList{"Análise OK."});
+}
+
 TEST(PaginaCancelamento, ValidarXmlNasTresPaginas) {
     // Without schema files beside the program, each page says which schema it looked for.
     JanelaComDriver c;
