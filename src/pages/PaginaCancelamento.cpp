@@ -131,8 +131,7 @@ bool PaginaCancelarUltimaVenda::antesDeMostrar() {
 }
 
 QStringList PaginaCancelarUltimaVenda::valoresComando() const {
-    return {Texto::aparado(codigo_->text()), Texto::paraExibicao(estado_.ChaveCanc),
-            Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))};
+    return {Texto::aparado(codigo_->text()), Texto::paraExibicao(estado_.ChaveCanc), documentoExibido()};
 }
 
 std::vector<Argumento> PaginaCancelarUltimaVenda::argumentosChamada() const {

@@ -64,7 +64,13 @@ void PaginaDocumentoCFe::EdtCaminhoChange() {
 }
 
 QStringList PaginaDocumentoCFe::valoresComando() const {
-    return {Texto::aparado(codigo_->text()), Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))};
+    return {Texto::aparado(codigo_->text()), documentoExibido()};
+}
+
+QString PaginaDocumentoCFe::documentoExibido() const {
+    // A file read line by line ends its lines with LF CR: one break on screen, not two.
+    return Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))
+        .replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
 }
 
 QStringList PaginaDocumentoCFe::analisa() const {

@@ -43,6 +43,8 @@ protected:
     QStringList analisa() const override; // the activation code (page 4 does not check its file)
     // Shows the message, adds the lines and keeps the returned document in 'arquivo'. True once kept.
     bool apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo);
+    // DadosCFe as the command line and the preview show it: trimmed, each line on one line of the memo.
+    QString documentoExibido() const;
     // The chosen file in the browser: its existence tested on the trimmed path, the path opened as typed.
     void abreEscolhido();
     // Whether "Validar xml" checks a CF-e (else a CFeCanc).

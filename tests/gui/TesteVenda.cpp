@@ -125,6 +125,10 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
     dlg.urls.clear();
     clica(&j, "BtnBrowser");
     EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(salvo)});
+    // Shown one line per line of the file; sent with the LF CR line ends as read.
+    clica(&j, "BtnMostra_4");
+    EXPECT_EQ(memo(j, 4, false),
+              (QStringList{"TesteFimAFim(" + j.estado.NumSessao + ",cod123,<CFe>", "<a>ç</a>", "</CFe>)"}));
     dlg.caixas.clear();
     c.drv->resposta("123456|09001|Código de ativação inválido||");
     clica(&j, "BtnExecuta_4");
