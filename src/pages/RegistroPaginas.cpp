@@ -1,6 +1,7 @@
 #include "RegistroPaginas.h"
 
 #include "PaginaAtivarSAT.h"
+#include "PaginaCancelamento.h"
 #include "PaginaStatus.h"
 #include "PaginaVenda.h"
 
@@ -18,8 +19,12 @@ constexpr struct {
     int pagina;
     Fabrica cria;
 } Modulos[] = {
-    {2, modulo<PaginaAtivarSAT>},        {4, modulo<PaginaTesteFimAFim>}, {5, modulo<PaginaStatus>},
-    {8, modulo<PaginaEnviarDadosVenda>}, {15, modulo<PaginaStatusMFE>},
+    {2, modulo<PaginaAtivarSAT>},
+    {4, modulo<PaginaTesteFimAFim>},
+    {5, modulo<PaginaStatus>},
+    {8, modulo<PaginaEnviarDadosVenda>},
+    {9, modulo<PaginaCancelarUltimaVenda>},
+    {15, modulo<PaginaStatusMFE>},
 };
 
 } // namespace
