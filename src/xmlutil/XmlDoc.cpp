@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -209,6 +210,34 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
     return doc;
 }
 
+bool utf8Valido(std::string_view t) {
+    for (size_t i = 0; i < t.size();) {
+        int n = static_cast<int>(std::min<size_t>(t.size() - i, 4));
+        if (xmlGetUTF8Char(reinterpret_cast<const unsigned char *>(t.data() + i), &n) < 0 || n <= 0)
+            return false;
+        i += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Parses byte for byte (each byte one Latin-1 character) unless 'direto'. Latin-1 keeps any byte of a
+// text, but not every name: a valid UTF-8 text whose names are not XML names when read byte for byte (an
+// element named in UTF-8 beyond ASCII) is read as UTF-8, and 'direto' says so.
+xmlDoc *analisaBytes(std::string_view t, ResultadoParse *erro, bool &direto, int opcoes) {
+    ResultadoParse r;
+    xmlDoc *doc = analisa(t, &r, direto, opcoes);
+    if (!doc && !direto && r.codigo > 0 && utf8Valido(t)) {
+        ResultadoParse r8;
+        if ((doc = analisa(t, &r8, true, opcoes))) {
+            direto = true;
+            r = r8;
+        }
+    }
+    if (erro)
+        *erro = r;
+    return doc;
+}
+
 std::string salva(xmlDoc *doc, xmlNode *no, const char *codificacao, bool indentado) {
     xmlBufferPtr buf = xmlBufferCreate();
     int opcoes = XML_SAVE_NO_DECL | (indentado ? XML_SAVE_FORMAT : 0);
@@ -264,7 +293,7 @@ Documento Documento::deTexto(std::string_view texto, ResultadoParse *erro, Modo 
     inicializa();
     Documento d;
     bool direto = modo == Modo::Utf8 || temBom(texto);
-    d.doc_ = analisa(texto, erro, direto, 0);
+    d.doc_ = analisaBytes(texto, erro, direto, 0);
     d.modo_ = direto ? Modo::Utf8 : Modo::BytesOriginais;
     d.declaracao_ = textoDeclaracao(leDeclaracao(texto));
     return d;
@@ -468,7 +497,7 @@ std::string reindenta(std::string_view xml) {
     inicializa();
     ResultadoParse r;
     bool direto = temBom(xml);
-    xmlDoc *doc = analisa(xml, &r, direto, XML_PARSE_NOBLANKS);
+    xmlDoc *doc = analisaBytes(xml, &r, direto, XML_PARSE_NOBLANKS);
     if (!doc)
         throw ErroXml(r.linha > 0 ? r.motivo + " (linha " + std::to_string(r.linha) + ")" : r.motivo);
     struct Dono {

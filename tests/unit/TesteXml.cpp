@@ -64,6 +64,12 @@ TEST(Xml, Reindentacao) {
     EXPECT_NE(reindenta("<?xml version=\"1.0\" standalone=\"yes\"?><a/>").find("standalone=\"yes\""),
               std::string::npos);
     EXPECT_THROW(reindenta("<a><b></a>"), ErroXml);
+    // A name beyond ASCII, in UTF-16: the UTF-8 it comes out in is re-indented again the same way.
+    const char bytes[] = "\xFF\xFE<\0a\0>\0<\0b\0\x00\x3C/\0>\0<\0/\0a\0>\0";
+    const std::string u16(bytes, sizeof bytes - 1);
+    const std::string uma = reindenta(u16);
+    EXPECT_EQ(uma, "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b\xE3\xB0\x80/>\r\n</a>\r\n");
+    EXPECT_EQ(reindenta(uma), uma);
 }
 
 TEST(Xml, DocumentosHostisOuInvalidosDaoErro) {
