@@ -3,8 +3,8 @@
 #pragma once
 
 #include "EstadoConsole.h"
+#include "GrupoRadio.h"
 
-#include <QGroupBox>
 #include <QMainWindow>
 #include <QVector>
 
@@ -16,21 +16,6 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class PaginaOperacao;
-
-// A titled choice of items laid out in columns; item -1 when none is selected.
-class GrupoRadio : public QGroupBox {
-    Q_OBJECT
-public:
-    GrupoRadio(const QString &titulo, const QStringList &itens, int colunas, QWidget *pai = nullptr);
-    int itemIndex() const;
-    void setItemIndex(int i);
-    QAbstractButton *item(int i) const;
-signals:
-    void itemIndexChanged(int i);
-
-private:
-    QButtonGroup *grupo_;
-};
 
 class TFQuilora : public QMainWindow {
     Q_OBJECT

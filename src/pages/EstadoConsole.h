@@ -9,8 +9,9 @@
 
 struct EstadoConsole {
     QString NumSessao = QStringLiteral("000000");
-    QByteArray RetornoMFE; // bytes of the last reply, as received
-    FuncoesDLL funcoes;    // FuncoesDLL
+    QByteArray RetornoMFE;     // bytes of the last reply, as received
+    QString DadosConfiguracao; // the network configuration built by the last Mostrar of pages 1 and 16
+    FuncoesDLL funcoes;        // FuncoesDLL
     QString ArquivoIni;
     std::function<bool()> acessoIntegrador = [] { return false; };
     std::function<void()> CursorWait = [] {};

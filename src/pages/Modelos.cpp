@@ -65,9 +65,17 @@ QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &ident
       << QStringLiteral("  </Identificador>") << QStringLiteral("  <Componente Nome=\"MF-e\">")
       << QStringLiteral("    <Metodo Nome=\"") + QLatin1String(op.metodo) + QStringLiteral("\">")
       << (st ? QStringLiteral("     <Parametros>") : QStringLiteral("      <Parametros>"));
+    // The blocking and cancellation previews carry the request file's type comments.
+    const bool comTipos = op.pagina == 9 || op.pagina == 11;
+    auto tipo = [&](bool inteiro) {
+        if (comTipos)
+            l << (inteiro ? QStringLiteral("          <!--int-->")
+                          : QStringLiteral("          <!--string-->"));
+    };
     auto valor = [&](int i) { return i < valores.size() ? valores.at(i) : QString(); };
-    l << QStringLiteral("        <Parametro>") << QStringLiteral("          <Nome>numeroSessao</Nome>")
-      << (st ? QStringLiteral("         <Valor>") : QStringLiteral("          <Valor>")) + valor(0) +
+    l << QStringLiteral("        <Parametro>") << QStringLiteral("          <Nome>numeroSessao</Nome>");
+    tipo(true);
+    l << (st ? QStringLiteral("         <Valor>") : QStringLiteral("          <Valor>")) + valor(0) +
              QStringLiteral("</Valor>")
       << QStringLiteral("        </Parametro>");
     for (size_t i = 0; i < op.parametros.size(); ++i) {
@@ -79,10 +87,14 @@ QStringList previewIntegrador(const Catalogo::Operacao &op, const QString &ident
         l << QStringLiteral("        <Parametro>")
           << (st && nome == QLatin1String("codigoDeAtivacao") ? QStringLiteral("         <Nome>")
                                                               : QStringLiteral("          <Nome>")) +
-                 nome + QStringLiteral("</Nome>")
-          << QStringLiteral("          <Valor>") + v + QStringLiteral("</Valor>")
+                 nome + QStringLiteral("</Nome>");
+        tipo(p.forma == Catalogo::FormaIntegrador::Inteiro);
+        l << QStringLiteral("          <Valor>") + v + QStringLiteral("</Valor>")
           << QStringLiteral("        </Parametro>");
     }
+    if (op.comNrDocumento)
+        l << QStringLiteral("        <Parametro>") << QStringLiteral("          <Nome>nrDocumento</Nome>")
+          << QStringLiteral("          <Valor>01</Valor>") << QStringLiteral("        </Parametro>");
     l << QStringLiteral("      </Parametros>") << QStringLiteral("    </Metodo>")
       << (st ? QStringLiteral("   </Componente>") : QStringLiteral("  </Componente>"))
       << QStringLiteral("</Integrador>");

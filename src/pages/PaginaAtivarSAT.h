@@ -4,6 +4,7 @@
 #include "PaginaOperacao.h"
 
 class QComboBox;
+class GrupoRadio;
 
 class PaginaAtivarSAT : public PaginaOperacao {
     Q_OBJECT
@@ -15,8 +16,10 @@ protected:
     std::vector<Argumento> argumentosChamada() const override;
 
 private:
+    QString codigo() const;
     QString cnpj() const;
     QLineEdit *codigo_;
     QLineEdit *cnpj_;
     QComboBox *uf_;
+    GrupoRadio *rgTipoCert_;
 };

@@ -1,6 +1,11 @@
 #include "PaginaOperacao.h"
 
+#include "PaginaAssociarAssinatura.h"
 #include "PaginaAtivarSAT.h"
+#include "PaginaConfiguracaoRede.h"
+#include "PaginaConsultarNumeroSessao.h"
+#include "PaginaExtrairLogs.h"
+#include "PaginaTrocarCodigo.h"
 
 #include "Dialogos.h"
 #include "Espera.h"
@@ -142,15 +147,22 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
 }
 
 QLineEdit *PaginaOperacao::criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha,
-                                      int coluna) {
+                                      int coluna, QGridLayout *grade) {
     auto *l = new QLabel(rotulo, this);
     auto *e = new QLineEdit(this);
     e->setObjectName(nome);
     if (maximo > 0)
         e->setMaxLength(maximo);
     l->setBuddy(e);
-    entradas_->addWidget(l, linha, coluna);
-    entradas_->addWidget(e, linha, coluna + 1);
+    QGridLayout *g = grade ? grade : entradas_;
+    g->addWidget(l, linha, coluna);
+    g->addWidget(e, linha, coluna + 1);
+    return e;
+}
+
+QLineEdit *PaginaOperacao::criaCNPJ(const QString &nome, const QString &rotulo, int linha, int coluna) {
+    QLineEdit *e = criaEdicao(nome, rotulo, 0, linha, coluna);
+    e->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
     return e;
 }
 
@@ -188,8 +200,7 @@ std::vector<Argumento> PaginaOperacao::argumentosChamada() const {
 void PaginaOperacao::BtnMostraClick() {
     antesDeMostrar();
     estado_.NumSessao = Geradores::geranumsessao();
-    QStringList valores = valoresComando();
-    QStringList args = valores;
+    QStringList args = valoresComando();
     args.prepend(estado_.NumSessao);
     memoComando_->clear();
     if (btnAnalisa_) {
@@ -204,8 +215,10 @@ void PaginaOperacao::BtnMostraClick() {
             QStringLiteral("------------  XML Integrador  ------------------------------"));
         memoComando_->appendPlainText(QString());
         UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
+        QStringList preview = valoresPreview();
+        preview.prepend(estado_.NumSessao);
         for (const QString &l :
-             Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args))
+             Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, preview))
             memoComando_->appendPlainText(l);
     }
     btnExecuta_->setEnabled(true);
@@ -221,10 +234,10 @@ void PaginaOperacao::BtnExecutaClick() {
     estado_.CursorWait();
     BtnMostraClick();
     const int ns = estado_.NumSessao.toInt();
-    const std::vector<Argumento> args = argumentosChamada();
     const bool integrador = estado_.acessoIntegrador();
     QByteArray retorno;
     try {
+        const std::vector<Argumento> args = argumentosChamada();
         if (integrador) {
             cancelar_ = false;
             const QString raiz = estado_.pastaIntegrador();
@@ -278,16 +291,32 @@ PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, 
 }
 
 QStringList PaginaCodigo::valoresComando() const {
-    return {codigo_->text().trimmed()};
+    return {Texto::aparado(codigo_->text())};
 }
 
 std::vector<Argumento> PaginaCodigo::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(codigo_->text().trimmed()))};
+    return {Argumento::Txt(Texto::paraBytes(Texto::aparado(codigo_->text())))};
 }
 
 PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai) {
-    if (op.pagina == 2)
+    switch (op.pagina) {
+    case 1:
+        return new PaginaConfInterface(op, estado, pai);
+    case 2:
         return new PaginaAtivarSAT(op, estado, pai);
+    case 3:
+        return new PaginaAssociarAssinatura(op, estado, pai);
+    case 6:
+        return new PaginaTrocarCodigo(op, estado, pai);
+    case 7:
+        return new PaginaExtrairLogs(op, estado, pai);
+    case 10:
+        return new PaginaConsultarNumeroSessao(op, estado, pai);
+    case 16:
+        return new PaginaConfInterfaceMFE(op, estado, pai);
+    default:
+        break;
+    }
     if (op.parametros.size() == 1 &&
         QLatin1String(op.parametros[0].nomeDll) == QLatin1String("codigoDeAtivacao"))
         return new PaginaCodigo(op, estado, pai);

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <atomic>
+#include <stdexcept>
 
 class QLabel;
 class QLineEdit;
@@ -18,6 +19,12 @@ class QTextEdit;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
+
+// An input that cannot become its call argument; its message is shown to the user.
+class ErroEntrada : public std::runtime_error {
+public:
+    explicit ErroEntrada(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
+};
 
 class PaginaOperacao : public QWidget {
     Q_OBJECT
@@ -51,7 +58,10 @@ public slots:
 protected:
     // Values of the arguments after numeroSessao, as shown in the command text.
     virtual QStringList valoresComando() const;
-    // The same values as the call receives them.
+    // The same values as the Integrador preview shows them (by default those of the command text).
+    virtual QStringList valoresPreview() const { return valoresComando(); }
+    // The same values as the call receives them. An input that cannot become its argument raises
+    // ErroEntrada: Executar then shows the message and makes no call.
     virtual std::vector<Argumento> argumentosChamada() const;
     // Called by Mostrar before the session number is drawn (pages that build documents).
     virtual void antesDeMostrar() {}
@@ -61,7 +71,11 @@ protected:
     void adicionaResposta(const QString &linha);
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
-    QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0);
+    // A labelled edit box (no length limit when 'maximo' is 0) in the inputs' grid or in 'grade'.
+    QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0,
+                          QGridLayout *grade = nullptr);
+    // A CNPJ entry masked 99.999.999/9999-99 (its digits: Ativacao::digitosCNPJ).
+    QLineEdit *criaCNPJ(const QString &nome, const QString &rotulo, int linha, int coluna = 0);
 
     const Catalogo::Operacao &op_;
     EstadoConsole &estado_;
