@@ -27,6 +27,34 @@ QString aparado(const QString &texto) {
     return texto.mid(i, f - i);
 }
 
+QString paraMemo(const QString &texto) {
+    constexpr qsizetype Longa = 65536, Pedaco = 1024;
+    const qsizetype n = texto.size();
+    QString r;
+    qsizetype copiado = 0; // texto[0, copiado) is already in r
+    for (qsizetype inicio = 0; inicio < n;) {
+        qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
+        if (fim < 0)
+            fim = n;
+        if (fim - inicio > Longa) {
+            if (r.isEmpty())
+                r.reserve(n + n / Pedaco + 1);
+            r.append(QStringView(texto).mid(copiado, inicio - copiado));
+            for (qsizetype i = inicio; i < fim; i += Pedaco) {
+                if (i > inicio)
+                    r.append(QLatin1Char('\n'));
+                r.append(QStringView(texto).mid(i, qMin(Pedaco, fim - i)));
+            }
+            copiado = fim;
+        }
+        inicio = fim + 1;
+    }
+    if (copiado == 0)
+        return texto;
+    r.append(QStringView(texto).mid(copiado));
+    return r;
+}
+
 std::optional<int> inteiro(const QString &texto) {
     qsizetype i = 0;
     const qsizetype n = texto.size();

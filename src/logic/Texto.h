@@ -25,4 +25,9 @@ QString aparado(const QString &texto);
 // a blank; the value must fit a signed 32-bit integer. No value when the text does not convert.
 std::optional<int> inteiro(const QString &texto);
 
+// Text as a memo shows it without stalling the window: a line longer than 65,536 characters (a log or a
+// large document in Base64) is cut into lines of 1,024 characters, which the memo lays out only as they
+// scroll into view; shorter lines are left as they are.
+QString paraMemo(const QString &texto);
+
 } // namespace Texto

@@ -1,6 +1,7 @@
 #include "PaginaExtrairLogs.h"
 
 #include "Logs.h"
+#include "Texto.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -21,7 +22,7 @@ void PaginaExtrairLogs::decodificaResposta() {
     if (!secao)
         return;
     QPlainTextEdit *memo = MemoResposta();
-    const QString &t = *secao;
+    const QString t = Texto::paraMemo(*secao);
     const qsizetype n = t.size();
     for (qsizetype i = 0; i <= n;) {
         qsizetype fim = i + Parte < n ? t.indexOf(QLatin1Char('\n'), i + Parte) : n;

@@ -208,7 +208,7 @@ void PaginaOperacao::BtnMostraClick() {
         normal.setForeground(palette().color(QPalette::Text));
         memoComando_->setCurrentCharFormat(normal);
     }
-    memoComando_->appendPlainText(Catalogo::textoComando(op_, args));
+    memoComando_->appendPlainText(Texto::paraMemo(Catalogo::textoComando(op_, args)));
     if (estado_.acessoIntegrador()) {
         memoComando_->appendPlainText(QString());
         memoComando_->appendPlainText(
@@ -219,7 +219,7 @@ void PaginaOperacao::BtnMostraClick() {
         preview.prepend(estado_.NumSessao);
         for (const QString &l :
              Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, preview))
-            memoComando_->appendPlainText(l);
+            memoComando_->appendPlainText(Texto::paraMemo(l));
     }
     btnExecuta_->setEnabled(true);
 }
@@ -227,7 +227,7 @@ void PaginaOperacao::BtnMostraClick() {
 void PaginaOperacao::BtnAnalisaClick() {}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
-    memoResposta_->appendPlainText(linha);
+    memoResposta_->appendPlainText(Texto::paraMemo(linha));
 }
 
 void PaginaOperacao::BtnExecutaClick() {

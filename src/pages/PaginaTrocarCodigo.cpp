@@ -16,7 +16,7 @@ PaginaTrocarCodigo::PaginaTrocarCodigo(const Catalogo::Operacao &op, EstadoConso
     : PaginaOperacao(op, estado, pai) {
     CheckEmergencia_ = new QCheckBox(QStringLiteral("Usar Código de emergência"), this);
     CheckEmergencia_->setObjectName(QStringLiteral("CheckEmergencia"));
-    entradas()->addWidget(CheckEmergencia_, 0, 1);
+    entradas()->addWidget(CheckEmergencia_, 0, 1, Qt::AlignLeft);
     EdtCodAtual_ = criaEdicao(QStringLiteral("EdtCodAtual"), RotuloAtual, 32, 1);
     rotuloCodAtual_ = qobject_cast<QLabel *>(entradas()->itemAtPosition(1, 0)->widget());
     EdtNovoCodigo_ =

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QTabBar>
 #include <QTest>
 #include <QWindow>
 
@@ -46,6 +47,13 @@ void PastaPrograma::instalaDriver(const QString &origem, const QString &versao) 
     QFile::link(nome + QLatin1Char('.') + versao, caminho(nome));
 }
 
+JanelaComDriver::JanelaComDriver(const char *driver) {
+    pasta.instalaDriver(QString::fromUtf8(driver));
+    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+    j = std::make_unique<TFQuilora>();
+    drv = std::make_unique<ControleDriver>(pasta.caminho(Plataforma::nomeDriver()));
+}
+
 void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
     QDir().mkpath(caminho(QStringLiteral("HELP")));
     QDir origem(QStringLiteral(QV_DADOS "/HELP"));
@@ -85,6 +93,15 @@ void clica(QWidget *w) {
 
 void clica(QObject *raiz, const QString &nome) {
     clica(achar<QWidget>(raiz, nome));
+}
+
+void clicaAba(QTabWidget *abas, int indice) {
+    QWindow *janela = janelaVisivel(abas);
+    QTabBar *barra = abas->tabBar();
+    if (!barra->isVisible() || !barra->isTabVisible(indice) || !barra->isTabEnabled(indice))
+        throw std::runtime_error("aba indisponível: " + abas->objectName().toStdString());
+    QTest::mouseClick(janela, Qt::LeftButton, Qt::NoModifier,
+                      barra->mapTo(barra->window(), barra->tabRect(indice).center()));
 }
 
 void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m) {

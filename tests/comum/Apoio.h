@@ -6,7 +6,9 @@
 #include "Impressao.h"
 #include "UQuilora.h"
 
+#include <QLibrary>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -68,5 +70,30 @@ QStringList linhas(const QString &texto);
 // (failing the test) when the widget is hidden or disabled, because a user could not click it.
 void clica(QWidget *w);
 void clica(QObject *raiz, const QString &nome);
+// A click on the tab of sub-page 'indice'.
+void clicaAba(QTabWidget *abas, int indice);
 // A key typed into the window that holds 'w' (the window's focused widget receives it).
 void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+
+// The test driver loaded by the console, reached through its control entries.
+struct ControleDriver {
+    explicit ControleDriver(const QString &caminho) : lib(caminho) { lib.load(); }
+    void resposta(const QByteArray &r) {
+        reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData());
+    }
+    void atraso(int ms) { reinterpret_cast<void (*)(int)>(lib.resolve("TesteDefineAtraso"))(ms); }
+    QString ultima() {
+        return QString::fromUtf8(reinterpret_cast<const char *(*)()>(lib.resolve("TesteUltimaChamada"))());
+    }
+    int chamadas() { return reinterpret_cast<int (*)()>(lib.resolve("TesteChamadas"))(); }
+    QLibrary lib;
+};
+
+// A console started in DLL access on a test driver.
+struct JanelaComDriver {
+    explicit JanelaComDriver(const char *driver);
+    PastaPrograma pasta;
+    GravadorDialogos dlg;
+    std::unique_ptr<TFQuilora> j;
+    std::unique_ptr<ControleDriver> drv;
+};

@@ -42,34 +42,6 @@ int botoesHabilitados(TFQuilora &j) {
 }
 
 
-// The test driver loaded by the console, reached through its control entries.
-struct ControleDriver {
-    explicit ControleDriver(const QString &caminho) : lib(caminho) { lib.load(); }
-    void resposta(const QByteArray &r) {
-        reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData());
-    }
-    void atraso(int ms) { reinterpret_cast<void (*)(int)>(lib.resolve("TesteDefineAtraso"))(ms); }
-    QString ultima() {
-        return QString::fromUtf8(reinterpret_cast<const char *(*)()>(lib.resolve("TesteUltimaChamada"))());
-    }
-    int chamadas() { return reinterpret_cast<int (*)()>(lib.resolve("TesteChamadas"))(); }
-    QLibrary lib;
-};
-
-// A console started in DLL access on a test driver.
-struct JanelaComDriver {
-    explicit JanelaComDriver(const char *driver) {
-        pasta.instalaDriver(QString::fromUtf8(driver));
-        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
-        j = std::make_unique<TFQuilora>();
-        drv = std::make_unique<ControleDriver>(pasta.caminho(Plataforma::nomeDriver()));
-    }
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    std::unique_ptr<TFQuilora> j;
-    std::unique_ptr<ControleDriver> drv;
-};
-
 } // namespace
 
 TEST(Janela, PartidaSemIni) {
@@ -183,7 +155,7 @@ TEST(Janela, TrocaDeModoEDriver) {
     // The table order is fixed: ConsultarSAT is position 3; a missing export stays empty.
     EXPECT_NE(j.estado.funcoes.entrada(3), nullptr);
     EXPECT_EQ(j.estado.funcoes.entrada(3), j.estado.funcoes.entrada(QStringLiteral("ConsultarSAT")));
-    EXPECT_EQ(j.estado.funcoes.entrada(QStringLiteral("ExtrairLogs")), nullptr);
+    EXPECT_EQ(j.estado.funcoes.entrada(QStringLiteral("AtualizarSoftwareSAT")), nullptr);
 }
 
 TEST(Janela, DriverAusenteOuInvalido) {

@@ -31,6 +31,7 @@ TEST(Logs, SecaoDoLogDecodificado) {
          Abre + linhasLog + Fecha},
         {"menos de seis linhas", "123456|15000|Transferência completa", Abre + Fecha},
         {"log vazio", "123456|15000|Transferência completa|||", Abre + Fecha},
+        {"log de uma linha vazia", "123456|15000|ok|||" + b64("\r\n"), Abre + "\n" + Fecha},
         {"quebras CR, LF e CR LF; UTF-8 inválido visível", "123456|15000|ok|||" + b64("a\rb\nc\r\nd\xFF"),
          Abre + QString::fromUtf16(u"a\nb\nc\nd\uFFFD\n") + Fecha},
         {"outro código", "123456|15001|Código de ativação inválido|||" + b, std::nullopt},

@@ -1,5 +1,7 @@
+#include "Impressao.h"
 #include "Texto.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 TEST(Texto, RespostaDecodificadaComoUtf8ComSubstituicao) {
@@ -55,4 +57,20 @@ TEST(Texto, InteiroNaRegraDoConsole) {
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(Texto::inteiro(QString::fromLatin1(c.texto)), c.valor);
     }
+}
+
+TEST(Texto, LinhasLongasCortadasSoParaOMemo) {
+    const QString curta = QString(65536, QLatin1Char('a'));
+    EXPECT_EQ(Texto::paraMemo("x\n" + curta + "\ny"), "x\n" + curta + "\ny");
+    // A longer line goes in pieces of 1,024 characters; the other lines and every character stay.
+    const QString longa = QString(1024 * 70 + 5, QLatin1Char('b'));
+    const QStringList l = Texto::paraMemo("x\n" + longa + "\n\ny").split(QLatin1Char('\n'));
+    ASSERT_EQ(l.size(), 2 + 71 + 1);
+    EXPECT_EQ(l.first(), "x");
+    EXPECT_EQ(l[1].size(), 1024);
+    EXPECT_EQ(l[71], QString(5, QLatin1Char('b')));
+    EXPECT_EQ(l[72], "");
+    EXPECT_EQ(l.last(), "y");
+    EXPECT_EQ(l.mid(1, 71).join(QString()), longa);
+    EXPECT_EQ(Texto::paraMemo(longa).split(QLatin1Char('\n')).size(), 71);
 }
