@@ -14,6 +14,18 @@
 
 namespace {
 
+// The page alone, without the main window: DLL access, nothing else asked of the window.
+class JanelaBancada : public JanelaPrincipal {
+public:
+    bool acessoIntegrador() const override { return false; }
+    LayoutCFe layoutCFe() const override { return LayoutCFe::V007; }
+    QString pastaPrograma() const override { return {}; }
+    QString pastaIntegrador() const override { return {}; }
+    QFileDialog *OpenDialog1() const override { return nullptr; }
+    void CursorWait() override {}
+    void CursorDefault() override {}
+};
+
 class Bancada : public PaginaExtrairLogs {
 public:
     using PaginaExtrairLogs::PaginaExtrairLogs;
@@ -35,7 +47,8 @@ QByteArray respostaComLog(qsizetype bytes) {
 }
 
 void LogDe5MBNoMemo(benchmark::State &s) {
-    EstadoConsole estado;
+    JanelaBancada janela;
+    EstadoConsole estado(janela);
     Bancada pagina(Catalogo::porPagina(7), estado);
     pagina.resize(600, 500);
     pagina.show();

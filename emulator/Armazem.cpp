@@ -7,7 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -121,137 +123,148 @@ Armazem::~Armazem() {
         ::close(trava_);
 }
 
+namespace {
+
+// The state file: a header line, one "key=value" line per field (a list gives one line per element, in
+// order), and "FIM". Values escape backslash, CR and LF.
+void deTexto(const std::string &v, std::string &x) {
+    x = v;
+}
+void deTexto(const std::string &v, bool &x) {
+    x = v == "1";
+}
+void deTexto(const std::string &v, int &x) {
+    x = std::stoi(v);
+}
+void deTexto(const std::string &v, long long &x) {
+    x = std::stoll(v);
+}
+std::string paraTexto(const std::string &x) {
+    return x;
+}
+std::string paraTexto(bool x) {
+    return x ? "1" : "0";
+}
+std::string paraTexto(long long x) {
+    return std::to_string(x);
+}
+std::string paraTexto(int x) {
+    return std::to_string(x);
+}
+
+struct Campo {
+    const char *chave;
+    std::function<void(const Estado &, std::vector<std::string> &)> grava;
+    std::function<void(Estado &, const std::string &)> le;
+};
+
+template <typename T> Campo campo(const char *chave, T Estado::*m) {
+    return {chave, [m](const Estado &e, std::vector<std::string> &v) { v.push_back(paraTexto(e.*m)); },
+            [m](Estado &e, const std::string &v) { deTexto(v, e.*m); }};
+}
+
+template <typename T> Campo campoVenda(const char *chave, T Venda::*m) {
+    return {chave,
+            [m](const Estado &e, std::vector<std::string> &v) { v.push_back(paraTexto(e.ultimaVenda.*m)); },
+            [m](Estado &e, const std::string &v) { deTexto(v, e.ultimaVenda.*m); }};
+}
+
+template <typename L> Campo lista(const char *chave, L Estado::*m) {
+    return {chave,
+            [m](const Estado &e, std::vector<std::string> &v) {
+                for (const auto &x : e.*m)
+                    v.push_back(paraTexto(x));
+            },
+            [m](Estado &e, const std::string &v) {
+                typename L::value_type x{};
+                deTexto(v, x);
+                (e.*m).push_back(x);
+            }};
+}
+
+const std::vector<Campo> &campos() {
+    static const std::vector<Campo> c = {
+        campo("serie", &Estado::serie),
+        campo("versaoSB", &Estado::versaoSB),
+        campo("versaoLayout", &Estado::versaoLayout),
+        campo("mac", &Estado::mac),
+        campo("imei", &Estado::imei),
+        campo("ativado", &Estado::ativado),
+        campo("aguardandoCertificado", &Estado::aguardandoCertificado),
+        campo("codigoAtivacao", &Estado::codigoAtivacao),
+        campo("cnpjContribuinte", &Estado::cnpjContribuinte),
+        campo("uf", &Estado::uf),
+        campo("cnpjSw", &Estado::cnpjSw),
+        campo("assinaturaAC", &Estado::assinaturaAC),
+        campo("bloqueado", &Estado::bloqueado),
+        campo("numeroCFe", &Estado::numeroCFe),
+        campo("ultimoCFe", &Estado::ultimoCFe),
+        campo("ultimaComunicacao", &Estado::ultimaComunicacao),
+        campo("tipoLan", &Estado::tipoLan),
+        campo("memoriaUsadaKB", &Estado::memoriaUsadaKB),
+        campoVenda("venda.chave", &Venda::chave),
+        campoVenda("venda.instante", &Venda::instante),
+        campoVenda("venda.dEmi", &Venda::dEmi),
+        campoVenda("venda.hEmi", &Venda::hEmi),
+        campoVenda("venda.cnpjSw", &Venda::cnpjSw),
+        campoVenda("venda.signAC", &Venda::signAC),
+        campoVenda("venda.numeroCaixa", &Venda::numeroCaixa),
+        campoVenda("venda.dest", &Venda::cpfCnpjDest),
+        campoVenda("venda.vCFe", &Venda::vCFe),
+        campoVenda("venda.cancelada", &Venda::cancelada),
+        lista("rede", &Estado::redes),
+        lista("sessao", &Estado::sessoes),
+        lista("log", &Estado::log),
+    };
+    return c;
+}
+
+const char *const Cabecalho = "MFE-EMULADOR 1";
+
+} // namespace
+
 std::string Armazem::serializa(const Estado &e) {
-    std::ostringstream o;
-    o << "MFE-EMULADOR 1\n";
-    auto kv = [&](const char *k, const std::string &v) { o << k << '=' << escapa(v) << '\n'; };
-    kv("serie", e.serie);
-    kv("versaoSB", e.versaoSB);
-    kv("versaoLayout", e.versaoLayout);
-    kv("mac", e.mac);
-    kv("imei", e.imei);
-    kv("ativado", e.ativado ? "1" : "0");
-    kv("aguardandoCertificado", e.aguardandoCertificado ? "1" : "0");
-    kv("codigoAtivacao", e.codigoAtivacao);
-    kv("cnpjContribuinte", e.cnpjContribuinte);
-    kv("uf", std::to_string(e.uf));
-    kv("cnpjSw", e.cnpjSw);
-    kv("assinaturaAC", e.assinaturaAC);
-    kv("bloqueado", e.bloqueado ? "1" : "0");
-    kv("numeroCFe", std::to_string(e.numeroCFe));
-    kv("ultimoCFe", e.ultimoCFe);
-    kv("ultimaComunicacao", std::to_string(e.ultimaComunicacao));
-    kv("tipoLan", e.tipoLan);
-    kv("memoriaUsadaKB", std::to_string(e.memoriaUsadaKB));
-    const Venda &v = e.ultimaVenda;
-    kv("venda.chave", v.chave);
-    kv("venda.instante", std::to_string(v.instante));
-    kv("venda.dEmi", v.dEmi);
-    kv("venda.hEmi", v.hEmi);
-    kv("venda.cnpjSw", v.cnpjSw);
-    kv("venda.signAC", v.signAC);
-    kv("venda.numeroCaixa", v.numeroCaixa);
-    kv("venda.dest", v.cpfCnpjDest);
-    kv("venda.vCFe", v.vCFe);
-    kv("venda.cancelada", v.cancelada ? "1" : "0");
-    for (const auto &r : e.redes)
-        kv("rede", r);
-    for (int s : e.sessoes)
-        kv("sessao", std::to_string(s));
-    for (const auto &l : e.log)
-        kv("log", l);
-    o << "FIM\n";
-    return o.str();
+    std::string o = std::string(Cabecalho) + "\n";
+    std::vector<std::string> valores;
+    for (const Campo &c : campos()) {
+        valores.clear();
+        c.grava(e, valores);
+        for (const auto &v : valores)
+            o += std::string(c.chave) + '=' + escapa(v) + '\n';
+    }
+    return o + "FIM\n";
 }
 
 bool Armazem::desserializa(const std::string &texto, Estado &e) {
     std::istringstream in(texto);
     std::string linha;
-    if (!std::getline(in, linha) || linha != "MFE-EMULADOR 1")
+    if (!std::getline(in, linha) || linha != Cabecalho)
         return false;
     Estado n;
-    int rede = 0;
-    bool fim = false;
+    // Lists start empty and are filled from their lines.
+    n.redes.clear();
+    n.sessoes.clear();
+    n.log.clear();
     try {
         while (std::getline(in, linha)) {
             if (linha == "FIM") {
-                fim = true;
-                break;
+                n.redes.resize(4, "NA");
+                e = std::move(n);
+                return true;
             }
             size_t p = linha.find('=');
             if (p == std::string::npos)
                 return false;
-            const std::string k = linha.substr(0, p), v = desescapa(linha.substr(p + 1));
-            if (k == "serie")
-                n.serie = v;
-            else if (k == "versaoSB")
-                n.versaoSB = v;
-            else if (k == "versaoLayout")
-                n.versaoLayout = v;
-            else if (k == "mac")
-                n.mac = v;
-            else if (k == "imei")
-                n.imei = v;
-            else if (k == "ativado")
-                n.ativado = v == "1";
-            else if (k == "aguardandoCertificado")
-                n.aguardandoCertificado = v == "1";
-            else if (k == "codigoAtivacao")
-                n.codigoAtivacao = v;
-            else if (k == "cnpjContribuinte")
-                n.cnpjContribuinte = v;
-            else if (k == "uf")
-                n.uf = std::stoi(v);
-            else if (k == "cnpjSw")
-                n.cnpjSw = v;
-            else if (k == "assinaturaAC")
-                n.assinaturaAC = v;
-            else if (k == "bloqueado")
-                n.bloqueado = v == "1";
-            else if (k == "numeroCFe")
-                n.numeroCFe = std::stoll(v);
-            else if (k == "ultimoCFe")
-                n.ultimoCFe = v;
-            else if (k == "ultimaComunicacao")
-                n.ultimaComunicacao = std::stoll(v);
-            else if (k == "tipoLan")
-                n.tipoLan = v;
-            else if (k == "memoriaUsadaKB")
-                n.memoriaUsadaKB = std::stoll(v);
-            else if (k == "venda.chave")
-                n.ultimaVenda.chave = v;
-            else if (k == "venda.instante")
-                n.ultimaVenda.instante = std::stoll(v);
-            else if (k == "venda.dEmi")
-                n.ultimaVenda.dEmi = v;
-            else if (k == "venda.hEmi")
-                n.ultimaVenda.hEmi = v;
-            else if (k == "venda.cnpjSw")
-                n.ultimaVenda.cnpjSw = v;
-            else if (k == "venda.signAC")
-                n.ultimaVenda.signAC = v;
-            else if (k == "venda.numeroCaixa")
-                n.ultimaVenda.numeroCaixa = v;
-            else if (k == "venda.dest")
-                n.ultimaVenda.cpfCnpjDest = v;
-            else if (k == "venda.vCFe")
-                n.ultimaVenda.vCFe = v;
-            else if (k == "venda.cancelada")
-                n.ultimaVenda.cancelada = v == "1";
-            else if (k == "rede" && rede < 4)
-                n.redes[rede++] = v;
-            else if (k == "sessao")
-                n.sessoes.push_back(std::stoi(v));
-            else if (k == "log")
-                n.log.push_back(v);
+            const std::string k = linha.substr(0, p);
+            for (const Campo &c : campos())
+                if (k == c.chave) {
+                    c.le(n, desescapa(linha.substr(p + 1)));
+                    break;
+                }
         }
     } catch (const std::exception &) {
-        return false;
     }
-    if (!fim)
-        return false;
-    e = std::move(n);
-    return true;
+    return false;
 }
 
 void Armazem::carregaSeMudou() {
@@ -290,6 +303,34 @@ void Armazem::carregaSeMudou() {
     carregado_ = true;
 }
 
+// What a process killed in the middle of a call leaves behind: temporary files of an atomic write and the
+// reply of a session the state never recorded. Called under the lock, when no other process is writing.
+void Armazem::limpaSobras() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto temporario = [](const std::string &nome) {
+        size_t p = nome.rfind(".tmp");
+        return p != std::string::npos && p + 4 < nome.size() &&
+               nome.find_first_not_of("0123456789", p + 4) == std::string::npos;
+    };
+    for (const auto &e : fs::directory_iterator(pasta_, ec))
+        if (temporario(e.path().filename().string()))
+            fs::remove(e.path(), ec);
+    for (const auto &e : fs::directory_iterator(pasta_ + "/sessoes", ec)) {
+        const std::string nome = e.path().filename().string();
+        bool antiga = false;
+        try {
+            size_t fim = 0;
+            const int n = std::stoi(nome, &fim);
+            antiga = fim == nome.size() &&
+                     std::find(estado_.sessoes.begin(), estado_.sessoes.end(), n) == estado_.sessoes.end();
+        } catch (const std::exception &) {
+        }
+        if (antiga || temporario(nome))
+            fs::remove(e.path(), ec);
+    }
+}
+
 void Armazem::salva() {
     if (!gravaAtomico(arquivoEstado(), serializa(estado_)))
         return;
@@ -307,6 +348,10 @@ std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int s
         while (::flock(trava_, LOCK_EX) != 0 && errno == EINTR) {
         }
     carregaSeMudou();
+    if (!limpo_) {
+        limpaSobras();
+        limpo_ = true;
+    }
     if (cfg.uf > 0 && !estado_.ativado)
         estado_.uf = cfg.uf;
     std::deque<int> antes = estado_.sessoes;

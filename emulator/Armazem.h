@@ -27,10 +27,12 @@ public:
 
 private:
     void carregaSeMudou();
+    void limpaSobras();
     void salva();
     std::string pasta_;
     Estado estado_;
     bool carregado_ = false;
+    bool limpo_ = false;               // leftovers of killed processes removed
     long long selo_[3] = {-1, -1, -1}; // size, mtime ns, inode of the state file last seen
     int trava_ = -1;
 };

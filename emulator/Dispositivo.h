@@ -2,6 +2,8 @@
 // block, update and its event log. Qt-free; the driver library and the Integrador emulator share it.
 #pragma once
 
+#include "Codigos.h"
+
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -11,6 +13,10 @@
 #include <vector>
 
 namespace emulador {
+
+// The largest document the device takes (a larger sale is refused with 06005). Callers need not copy
+// more than one byte beyond it to have it refused.
+constexpr size_t TamanhoMaximoDocumento = 1500u * 1024u;
 
 struct Venda {
     std::string chave;      // 44 digits
@@ -36,7 +42,7 @@ struct Estado {
     Venda ultimaVenda;
     std::string ultimoCFe;
     long long ultimaComunicacao = 0;
-    std::string redes[4] = {"NA", "NA", "NA", "NA"};
+    std::vector<std::string> redes = {"NA", "NA", "NA", "NA"}; // the four network slots, "NA" when empty
     std::string tipoLan = "DHCP";
     long long memoriaUsadaKB = 0;
     std::deque<std::string> log; // lines AAAAMMDDHHMMSS|origem|nivel|texto
@@ -54,8 +60,8 @@ class Dispositivo {
 public:
     Dispositivo(Estado &estado, const Configuracao &cfg, std::time_t agora);
 
-    // The reply of one call; 'op' is the export name. Records the session and, on success, the log.
-    // 'respostaSessao' receives the reply to store for ConsultarNumeroSessao ("" not stored).
+    // The reply of one call; 'op' is the export name, 'textos' and 'inteiros' its text and integer
+    // arguments after numeroSessao, each in call order. Records the session and the log.
     std::string chama(const std::string &op, int sessao, const std::vector<std::string> &textos,
                       const std::vector<int> &inteiros);
 
@@ -63,40 +69,42 @@ public:
     std::function<bool(int, std::string &)> respostaAnterior;
 
 private:
+    struct Argumentos;
+    struct Operacao;
+    static const Operacao *operacao(const std::string &nome);
+
+    // Consultas.cpp
     std::string consultarSAT();
+    std::string status(bool mfe);
+    std::string numeroSessao(int n);
+    std::string extraiLogs();
+    // Ativacao.cpp
     std::string ativarSAT(int sub, const std::string &cod, const std::string &cnpj, int uf);
-    std::string comunicarCertificado(const std::string &cod, const std::string &cert);
-    std::string associarAssinatura(const std::string &cod, const std::string &cnpjs, const std::string &sig);
-    std::string emite(bool teste, const std::string &cod, const std::string &xml);
-    std::string cancela(const std::string &cod, const std::string &chave, const std::string &xml);
-    std::string status(bool mfe, const std::string &cod);
-    std::string numeroSessao(const std::string &cod, int n);
-    std::string configuraRede(bool mfe, const std::string &cod, const std::string &dados);
-    std::string bloqueia(const std::string &cod);
-    std::string desbloqueia(const std::string &cod);
-    std::string atualiza(const std::string &cod);
-    std::string extraiLogs(const std::string &cod);
+    std::string comunicarCertificado(const std::string &cert);
+    std::string associarAssinatura(const std::string &cnpjs, const std::string &sig);
     std::string trocaCodigo(const std::string &cod, int opcao, const std::string &novo,
                             const std::string &conf);
+    // Emissao.cpp, Cancelamento.cpp
+    std::string emite(bool teste, const std::string &xml);
+    std::string cancela(const std::string &chave, const std::string &xml);
+    // Rede.cpp
+    std::string configuraRede(bool mfe, const std::string &dados);
+    // Controle.cpp
+    std::string bloqueia();
+    std::string desbloqueia();
+    std::string atualiza();
 
     // "ns|code|message|cod|msgSefaz" and the sale variant with CCCC.
     std::string padrao(const std::string &codigo, const std::string &msg) const;
     std::string comCCCC(const std::string &codigo, const std::string &cccc, const std::string &msg) const;
     void registra(const std::string &origem, const std::string &nivel, const std::string &texto);
     std::string dataHora(std::time_t t) const; // AAAAMMDDHHMMSS
+    std::string uf() const;                    // two digits
 
     Estado &e_;
     const Configuracao &cfg_;
     std::time_t agora_;
     std::string sessao_; // six digits
 };
-
-// Helpers shared with the tests.
-bool cnpjValido(const std::string &cnpj);
-// Twelve digits and the two check digits of the modulo-11 rule.
-std::string cnpjComDigitos(std::string base12);
-int digitoChave(const std::string &chave43);
-std::string base64(const std::string &bytes);
-bool deBase64(const std::string &texto, std::string &bytes);
 
 } // namespace emulador

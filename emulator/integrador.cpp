@@ -79,7 +79,10 @@ Requisicao le(const xmlutil::Documento &d) {
                     else if (xmlutil::nomeDe(c) == "Valor")
                         valor = d.texto(c);
                 }
-                r.parametros[nome] = valor;
+                // Beyond the largest document the device takes, the rest is never read.
+                if (valor.size() > emulador::TamanhoMaximoDocumento + 1)
+                    valor.resize(emulador::TamanhoMaximoDocumento + 1);
+                r.parametros[nome] = std::move(valor);
             }
     return r;
 }
@@ -99,13 +102,13 @@ int inteiro(const Requisicao &r, const std::string &nome) {
     }
 }
 
-std::string texto(const Requisicao &r, const std::string &nome) {
+std::string texto(Requisicao &r, const std::string &nome) {
     auto it = r.parametros.find(nome);
-    return it == r.parametros.end() ? std::string() : it->second;
+    return it == r.parametros.end() ? std::string() : std::move(it->second);
 }
 
 // Answers one request through the device: the reply string.
-std::string responde(emulador::Armazem &a, const emulador::Ajustes &aj, const Requisicao &r) {
+std::string responde(emulador::Armazem &a, const emulador::Ajustes &aj, Requisicao &r) {
     struct Forma {
         const char *op;
         std::vector<const char *> textos, inteiros;
@@ -175,6 +178,23 @@ std::string documento(const std::string &id, const std::string &metodo, const st
     return d + "</Integrador>\r\n";
 }
 
+// A request file is named after its method and identifier: the identifier for the reply to a request
+// whose document gives none.
+std::string identificadorDoNome(const fs::path &arq) {
+    const std::string nome = arq.stem().string();
+    const size_t p = nome.find_last_not_of("0123456789");
+    const std::string digitos = p == std::string::npos ? nome : nome.substr(p + 1);
+    return digitos.empty() ? "0" : digitos;
+}
+
+// Replies a killed emulator left half written.
+void removeParciais(const fs::path &saida) {
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(saida, ec))
+        if (e.path().extension() == ".parcial")
+            fs::remove(e.path(), ec);
+}
+
 struct Visto {
     uintmax_t tamanho = 0;
     fs::file_time_type alteracao;
@@ -219,6 +239,7 @@ int main(int argc, char **argv) {
                   << ec.message() << "\n";
         return 1;
     }
+    removeParciais(saida);
     emulador::Armazem armazem(o.dispositivo.string());
     std::cout << "integrador-emulador: pronto em " << o.pasta.string() << " (dispositivo em "
               << o.dispositivo.string() << ")" << std::endl;
@@ -236,12 +257,8 @@ int main(int argc, char **argv) {
             auto alt = fs::last_write_time(arq, ec);
             if (ec)
                 continue;
-            std::ifstream f(arq, std::ios::binary);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            const std::string bytes = ss.str();
             xmlutil::ResultadoParse pr;
-            auto doc = xmlutil::Documento::deTexto(bytes, &pr, xmlutil::Modo::BytesOriginais);
+            auto doc = xmlutil::Documento::deArquivo(arq.string(), &pr, xmlutil::Modo::BytesOriginais);
             const auto agoraMs = steady_clock::now();
             auto &v = vistos[arq];
             if (!doc.valido()) {
@@ -275,7 +292,7 @@ int main(int argc, char **argv) {
                 continue;
             if (o.atrasoMs > 0)
                 std::this_thread::sleep_for(milliseconds(o.atrasoMs));
-            const std::string id = req.identificador.empty() ? "0" : req.identificador;
+            const std::string id = req.identificador.empty() ? identificadorDoNome(arq) : req.identificador;
             const std::string nome = (req.metodo.empty() ? std::string("Erro") : req.metodo) + "-" + id +
                                      "-" + std::to_string(system_clock::now().time_since_epoch().count()) +
                                      ".xml";

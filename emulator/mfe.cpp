@@ -2,6 +2,7 @@
 #include "Armazem.h"
 #include "XmlDoc.h"
 
+#include <cstring>
 #include <dlfcn.h>
 #include <memory>
 #include <mutex>
@@ -56,8 +57,10 @@ std::string arquivoAjustes() {
     return pastaDaBiblioteca() + "/mfe-emulador.ini";
 }
 
+// A text argument, copied no further than the device reads it: a document beyond the largest one the
+// device takes is refused for its size, so a 100 MB sale costs no 100 MB copies.
 std::string s(const char *p) {
-    return p ? std::string(p) : std::string();
+    return p ? std::string(p, ::strnlen(p, emulador::TamanhoMaximoDocumento + 1)) : std::string();
 }
 
 char *chama(const char *op, int sessao, std::vector<std::string> textos, std::vector<int> inteiros) {

@@ -1,5 +1,6 @@
 // The operation catalogue: one table that drives pages, previews, request files, busy replies and the
-// reference templates.
+// reference templates. What differs between operations is a column of their row, never a test of the
+// page number.
 #pragma once
 
 #include <QString>
@@ -21,36 +22,48 @@ enum class FormaIntegrador {
 struct Parametro {
     const char *nomeDll;        // as in the prototype
     const char *nomeIntegrador; // as in the request file
-    TipoC tipo;
-    FormaIntegrador forma;
-    const char *modelo; // placeholder of the reference template (nullptr: the Integrador name)
+    TipoC tipo = TipoC::Texto;
+    FormaIntegrador forma = FormaIntegrador::Texto;
+    const char *modelo = nullptr; // placeholder of the reference template (nullptr: the Integrador name)
 };
+
+// Indentation of the Integrador documents. The two status queries indent a few lines of their request
+// file, preview and reference template unevenly; the other operations share one layout.
+enum class Moldura { Comum, Status };
 
 struct Operacao {
     int pagina;
     const char *nome;                  // export name of the driver entry
     const char *metodo;                // Integrador method
     const char *prefixo;               // request file name prefix
-    const char *funcaoIntegrador;      // Int... function name
-    int esperaMin, esperaSeg;          // TemposEspera
+    int esperaMin = 0, esperaSeg = 0;  // TemposEspera
     const char *codigoOcupado;         // busy code
-    const char *codigoSucesso;         // success code tested by the page ("" when none)
-    bool comNrDocumento;               // the request carries the fixed nrDocumento block
-    bool ocupadoComCCCC;               // the busy message starts with "0000|"
+    const char *codigoSucesso = "";    // success code tested by the page ("" when none)
+    bool ocupadoComCCCC = false;       // the busy message starts with "0000|"
     std::vector<Parametro> parametros; // after numeroSessao
+
+    // Integrador documents
+    Moldura moldura = Moldura::Comum;
+    bool comNrDocumento = false;               // the request ends with the fixed nrDocumento block
+    const char *modeloNrDocumento = "nrDoc";   // its placeholder in the reference template
+    const char *modeloSessao = "numeroSessao"; // placeholder of numeroSessao's value in the template
+    bool previewComTipos = false; // the Mostrar preview has a type-comment line after each name line
+
     // Page frame
-    const char *nomeCurto;     // PC<nomeCurto>, TS<nomeCurto>_N
-    const char *nomeTab;       // Tab... page name
-    const char *botao;         // left-panel button
-    const char *arquivoAjuda;  // HELP\<arquivo>
-    const char *controleAjuda; // RE... control on "Descrição"
-    QStringList cabecalho;     // "Header:" caption lines
+    const char *nomeCurto;               // PC<nomeCurto>, TS<nomeCurto>_N
+    const char *nomeTab;                 // Tab... page name
+    const char *botao;                   // left-panel button
+    const char *arquivoAjuda;            // HELP\<arquivo>
+    const char *controleAjuda;           // RE... control on "Descrição"
+    QStringList cabecalho;               // "Header:" caption lines
+    bool comAnalisar = true;             // the page has the "Analisar" button
+    const char *painelComando = nullptr; // name of the command panel when not PanelComando_<page>
 };
 
 // The sixteen operations in page order (0..13, 15, 16).
 const std::vector<Operacao> &operacoes();
+// The operation of a page; raises std::out_of_range for a page without one (14, the picture page).
 const Operacao &porPagina(int pagina);
-const Operacao *porNome(const QString &nome);
 // Order of the left-panel buttons.
 const std::vector<int> &ordemBotoes();
 

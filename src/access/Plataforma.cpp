@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <utility>
 
 #ifndef QV_VERSAO
 #define QV_VERSAO "0.0.0"
@@ -19,8 +20,8 @@ QString &executavelDefinido() {
 }
 } // namespace
 
-void defineExecutavel(const QString &caminho) {
-    executavelDefinido() = caminho;
+QString defineExecutavel(const QString &caminho) {
+    return std::exchange(executavelDefinido(), caminho);
 }
 
 QString caminhoExecutavel() {

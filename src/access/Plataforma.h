@@ -13,8 +13,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The running executable. Tests stage a program folder elsewhere and point the console at it.
-void defineExecutavel(const QString &caminho);
+// The running executable. Tests stage a program folder elsewhere and point the console at it (an empty
+// path: the real one). Returns the path it replaces.
+QString defineExecutavel(const QString &caminho);
 QString caminhoExecutavel();
 // The executable's folder, with its trailing separator.
 QString pastaPrograma();

@@ -30,10 +30,6 @@ QByteArray cdata(const QByteArray &v) {
     return "<![CDATA[" + corpo + "]]>";
 }
 
-bool estiloStatus(const Catalogo::Operacao &op) {
-    return op.pagina == 5 || op.pagina == 15;
-}
-
 } // namespace
 
 Estado &estado() {
@@ -52,7 +48,7 @@ QString nomeArquivoRequisicao(const Catalogo::Operacao &op, const QString &ident
 
 QByteArray documentoRequisicao(const Catalogo::Operacao &op, const QString &identificador, int ns,
                                const std::vector<Argumento> &args) {
-    const bool st = estiloStatus(op);
+    const bool st = op.moldura == Catalogo::Moldura::Status;
     QList<QByteArray> l;
     l << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
       << "<Integrador>" << espacos(2) + "<Identificador>"
@@ -286,41 +282,6 @@ QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns,
             return e.RetornoIntegrador;
         if (r == 2)
             return respostaOcupado(op, ns);
-    }
-}
-
-QByteArray RemoveEscapes(const QByteArray &t) {
-    QByteArray r;
-    r.reserve(t.size());
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c != '\\') {
-            r += c;
-            continue;
-        }
-        if (i + 1 >= t.size())
-            break;
-        char n = t[i + 1];
-        if (n == '"') {
-            r += '"';
-            ++i;
-            continue;
-        }
-        // Drop the backslash and the whole character after it (which may take several UTF-8 bytes).
-        unsigned char u = static_cast<unsigned char>(n);
-        int len = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : u >= 0xC0 ? 2 : 1;
-        i += len;
-    }
-    return r;
-}
-
-QByteArray FormatXMLString(const QByteArray &xml) {
-    try {
-        return QByteArray::fromStdString(
-            xmlutil::reindenta(std::string_view(xml.constData(), size_t(xml.size()))));
-    } catch (const xmlutil::ErroXml &e) {
-        throw ErroIntegrador(
-            QStringLiteral("XML inválido: %1").arg(QString::fromStdString(e.what())).toStdString());
     }
 }
 

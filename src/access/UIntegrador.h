@@ -60,11 +60,6 @@ private:
 QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int numeroSessao,
                      const std::vector<Argumento> &args, std::atomic<bool> *cancelar = nullptr);
 
-// The reply text with its backslash escapes removed.
-QByteArray RemoveEscapes(const QByteArray &texto);
-// Re-indented XML (CR LF, two blanks per level). Raises ErroIntegrador when the text is not well-formed.
-QByteArray FormatXMLString(const QByteArray &xml);
-
 // Pause given to a writer before its reply file is read, and the poll interval of an idle wait.
 constexpr int PausaLeituraMs = 500;
 constexpr int IntervaloVarreduraMs = 20;

@@ -6,10 +6,10 @@
 #include "Modelos.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
+#include "RegistroPaginas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,6 +27,11 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+// The page area's picture page (TabErro) sits between the operation pages 13 and 15.
+constexpr int PaginaFigura = 14;
+} // namespace
 
 // The window's images live in the app library's resources, which a static library must pull in by name.
 static void iniciaRecursos() {
@@ -59,11 +64,6 @@ void TFQuilora::montaJanela() {
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 
-    estado.acessoIntegrador = [this] { return acessoIntegrador(); };
-    estado.CursorWait = [this] { CursorWait(); };
-    estado.CursorDefault = [this] { CursorDefault(); };
-    estado.pastaIntegrador = [this] { return Plataforma::pastaIntegrador(estado.ArquivoIni); };
-
     auto *central = new QWidget(this);
     auto *lay = new QHBoxLayout(central);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -92,9 +92,9 @@ void TFQuilora::montaJanela() {
 
     pageControl_ = new QStackedWidget(central);
     pageControl_->setObjectName(QStringLiteral("PageControl"));
-    paginas_.fill(nullptr, 17);
-    for (int i = 0; i <= 16; ++i) {
-        if (i == 14) {
+    paginas_.fill(nullptr, Catalogo::operacoes().back().pagina + 1);
+    for (int i = 0; i < paginas_.size(); ++i) {
+        if (i == PaginaFigura) {
             tabErro_ = new QWidget;
             tabErro_->setObjectName(QStringLiteral("TabErro"));
             auto *l = new QVBoxLayout(tabErro_);
@@ -161,9 +161,21 @@ bool TFQuilora::acessoIntegrador() const {
     return RadioAcesso_->itemIndex() == 1;
 }
 
+LayoutCFe TFQuilora::layoutCFe() const {
+    return rgLayout_->itemIndex() == 1 ? LayoutCFe::V007 : LayoutCFe::V006;
+}
+
+QString TFQuilora::pastaPrograma() const {
+    return Plataforma::pastaPrograma();
+}
+
+QString TFQuilora::pastaIntegrador() const {
+    return Plataforma::pastaIntegrador(ArquivoIni);
+}
+
 void TFQuilora::FormCreate() {
-    // 1. Program version. A version record that cannot be read is reported; start-up goes on so the
-    // console stays usable.
+    // The program's version in the status bar. A version record that cannot be read is reported;
+    // start-up goes on so the console stays usable.
     try {
         Plataforma::TEXEVersionData v;
         Plataforma::GetEXEVersionData(Plataforma::caminhoExecutavel(), v);
@@ -171,17 +183,15 @@ void TFQuilora::FormCreate() {
     } catch (const std::exception &e) {
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
     }
-    // 2, 3
     TituloInicial = windowTitle();
     const QFileInfo exe(Plataforma::caminhoExecutavel());
-    estado.ArquivoIni =
-        exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    ArquivoIni = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
     NomeDLL.clear();
     RadioAcesso_->setEnabled(true);
-    // 4, 5
+    // The access mode remembered in the .ini; without one the user must choose before any operation.
     QString acesso;
-    if (QFileInfo::exists(estado.ArquivoIni)) {
-        QSettings ini(estado.ArquivoIni, QSettings::IniFormat);
+    if (QFileInfo::exists(ArquivoIni)) {
+        QSettings ini(ArquivoIni, QSettings::IniFormat);
         if (ini.status() == QSettings::NoError)
             acesso = ini.value(QStringLiteral("DEFAULT/ACESSO")).toString();
     }
@@ -197,14 +207,9 @@ void TFQuilora::FormCreate() {
                         "a ser utilizado."),
                     windowTitle(), QStringLiteral("Ok"));
     }
-    // 6, 7, 8, 9
+    // Help texts and reference templates, then the picture page. (The activation page fills its list of
+    // federative units itself when it is built.)
     carregaAjudas();
-    if (auto *uf = findChild<QComboBox *>(QStringLiteral("cboUF"))) {
-        uf->clear();
-        for (const auto &u : Catalogo::unidadesFederativas())
-            uf->addItem(QLatin1String(u.sigla), u.codigo);
-        uf->setCurrentIndex(5);
-    }
     escreveModelos();
     pageControl_->setCurrentWidget(tabErro_);
 }
@@ -244,14 +249,14 @@ void TFQuilora::RadioAcessoClick() {
     setWindowTitle(TituloInicial);
     const bool dll = RadioAcesso_->itemIndex() != 1;
     {
-        QSettings ini(estado.ArquivoIni, QSettings::IniFormat);
+        QSettings ini(ArquivoIni, QSettings::IniFormat);
         ini.setValue(QStringLiteral("DEFAULT/ACESSO"),
                      dll ? QStringLiteral("DLL") : QStringLiteral("INTEGRADOR"));
         ini.sync();
         if (ini.status() != QSettings::NoError) {
             Dialogos::atual().erro(this,
                                    QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
-                                       .arg(QDir::toNativeSeparators(estado.ArquivoIni)));
+                                       .arg(QDir::toNativeSeparators(ArquivoIni)));
             NomeDLL.clear();
             return;
         }

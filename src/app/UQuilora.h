@@ -4,6 +4,7 @@
 
 #include "EstadoConsole.h"
 #include "GrupoRadio.h"
+#include "JanelaPrincipal.h"
 
 #include <QMainWindow>
 #include <QVector>
@@ -17,21 +18,29 @@ class QPushButton;
 class QStackedWidget;
 class PaginaOperacao;
 
-class TFQuilora : public QMainWindow {
+class TFQuilora : public QMainWindow, public JanelaPrincipal {
     Q_OBJECT
 public:
     explicit TFQuilora(QWidget *pai = nullptr);
     ~TFQuilora() override;
 
-    EstadoConsole estado;
+    EstadoConsole estado{*this};
+    QString ArquivoIni;
     QString TituloInicial;
     QString NomeDLL;
     QString versaoDLL; // "Versão da DLL: ..." after a successful binding
 
     PaginaOperacao *pagina(int indice) const;
     QStackedWidget *PageControl() const { return pageControl_; }
-    QFileDialog *OpenDialog1() const { return openDialog_; }
-    bool acessoIntegrador() const;
+
+    // What the pages ask of the window.
+    bool acessoIntegrador() const override;
+    LayoutCFe layoutCFe() const override;
+    QString pastaPrograma() const override;
+    QString pastaIntegrador() const override;
+    QFileDialog *OpenDialog1() const override { return openDialog_; }
+    void CursorWait() override;
+    void CursorDefault() override;
 
     // Shared window operations
     void HabBotoes();
@@ -39,8 +48,6 @@ public:
     void MostraTS_Xml_Integrador();
     void OcultaTS_Xml_Integrador();
     void MostraAviso(const QString &mensagem, const QString &titulo, const QString &botao);
-    void CursorWait();
-    void CursorDefault();
     bool CarregaDLL(const QString &xDLL);
     void abrePagina(int indice);
 
@@ -59,7 +66,7 @@ private:
     QVector<QPushButton *> botoes_;
     QPushButton *btnSair_ = nullptr;
     QStackedWidget *pageControl_ = nullptr;
-    QVector<PaginaOperacao *> paginas_; // by page index; 14 is the picture page
+    QVector<PaginaOperacao *> paginas_; // by page index; none at the picture page's index
     QWidget *tabErro_ = nullptr;
     QLabel *painel0_ = nullptr;
     QLabel *painel1_ = nullptr;

@@ -55,6 +55,24 @@ QString paraMemo(const QString &texto) {
     return r;
 }
 
+QString umaLinha(const QString &texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            r += c;
+            continue;
+        }
+        // A CR LF or LF CR pair is one break.
+        const QChar par = c == QLatin1Char('\r') ? QLatin1Char('\n') : QLatin1Char('\r');
+        if (i + 1 < texto.size() && texto.at(i + 1) == par)
+            ++i;
+        r += QChar::LineSeparator;
+    }
+    return r;
+}
+
 std::optional<int> inteiro(const QString &texto) {
     qsizetype i = 0;
     const qsizetype n = texto.size();

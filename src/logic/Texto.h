@@ -20,6 +20,11 @@ QString paraExibicao(const QByteArray &bytes);
 // this one everywhere.
 QString aparado(const QString &texto);
 
+// The text as one line of a memo: each line break in it (CR LF, LF CR, a lone CR or a lone LF) becomes a
+// line separator (U+2028), which the memo shows as a break inside the line. The Integrador client's own
+// failure text breaks with LF CR, and must not show an empty line in between.
+QString umaLinha(const QString &texto);
+
 // The console's integer text: leading spaces (only U+0020) skipped, an optional sign, then decimal
 // digits or a hexadecimal number introduced by "$", "x", "X", "0x" or "0X"; nothing may follow, not even
 // a blank; the value must fit a signed 32-bit integer. No value when the text does not convert.

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 Dialogos *g_instalado = nullptr;
@@ -14,8 +15,8 @@ Dialogos &Dialogos::atual() {
     return g_instalado ? *g_instalado : real;
 }
 
-void Dialogos::instala(Dialogos *d) {
-    g_instalado = d;
+Dialogos *Dialogos::instala(Dialogos *d) {
+    return std::exchange(g_instalado, d);
 }
 
 QString tituloAplicacao(QWidget *pai) {

@@ -21,8 +21,9 @@ public:
     virtual QString escolheArquivo(QFileDialog *dialogo);
 
     static Dialogos &atual();
-    // Installs another implementation (tests); nullptr restores the real boxes. Not owned.
-    static void instala(Dialogos *d);
+    // Installs another implementation (tests); nullptr restores the real boxes. Not owned. Returns the
+    // implementation it replaces (nullptr for the real boxes).
+    static Dialogos *instala(Dialogos *d);
 };
 
 // The title of message boxes that have no title of their own.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace Espera {
 
@@ -60,8 +61,8 @@ public:
 };
 } // namespace
 
-void defineAtrasoDialogo(int ms) {
-    g_atraso = ms;
+int defineAtrasoDialogo(int ms) {
+    return std::exchange(g_atraso, ms);
 }
 
 QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArray()> chamada,

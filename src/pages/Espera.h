@@ -18,7 +18,8 @@ namespace Espera {
 QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArray()> chamada,
                    std::optional<QDateTime> prazo = std::nullopt, std::atomic<bool> *cancelar = nullptr);
 
-// How long the call waits before the dialog shows (tests set 0 to see it at once).
-void defineAtrasoDialogo(int ms);
+// How long the call waits before the dialog shows (tests set 0 to see it at once). Returns the delay it
+// replaces.
+int defineAtrasoDialogo(int ms);
 
 } // namespace Espera

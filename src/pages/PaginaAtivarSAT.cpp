@@ -18,6 +18,9 @@ PaginaAtivarSAT::PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &es
     uf_->setObjectName(QStringLiteral("cboUF"));
     uf_->setEditable(false);
     l->setBuddy(uf_);
+    for (const auto &u : Catalogo::unidadesFederativas())
+        uf_->addItem(QLatin1String(u.sigla), u.codigo);
+    uf_->setCurrentIndex(5); // CE
     entradas()->addWidget(l, 2, 0);
     entradas()->addWidget(uf_, 2, 1);
     // Shown only: the activation always asks for the SEFAZ certificate.

@@ -1,16 +1,10 @@
 #include "PaginaOperacao.h"
 
-#include "PaginaAssociarAssinatura.h"
-#include "PaginaAtivarSAT.h"
-#include "PaginaConfiguracaoRede.h"
-#include "PaginaConsultarNumeroSessao.h"
-#include "PaginaExtrairLogs.h"
-#include "PaginaTrocarCodigo.h"
-
 #include "Dialogos.h"
 #include "Espera.h"
 #include "Geradores.h"
 #include "Modelos.h"
+#include "RespostaXml.h"
 #include "Texto.h"
 #include "UIntegrador.h"
 
@@ -78,7 +72,7 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
     tsComando->setObjectName(ts + QLatin1Char('0'));
     auto *lc = new QVBoxLayout(tsComando);
     panelComando_ = new QFrame(tsComando);
-    panelComando_->setObjectName(p == 0 ? QStringLiteral("PanelComando") : n("PanelComando_", p));
+    panelComando_->setObjectName(op.painelComando ? QLatin1String(op.painelComando) : n("PanelComando_", p));
     panelComando_->setFrameShape(QFrame::StyledPanel);
     auto *lp = new QVBoxLayout(panelComando_);
     entradas_ = new QGridLayout;
@@ -94,7 +88,7 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
     btnMostra_ = new QPushButton(QStringLiteral("Mostrar"), panelComando_);
     btnMostra_->setObjectName(n("BtnMostra_", p));
     botoes->addWidget(btnMostra_);
-    if (p != 0) {
+    if (op.comAnalisar) {
         btnAnalisa_ = new QPushButton(QStringLiteral("Analisar"), panelComando_);
         btnAnalisa_->setObjectName(n("BtnAnalisa_", p));
         botoes->addWidget(btnAnalisa_);
@@ -209,7 +203,7 @@ void PaginaOperacao::BtnMostraClick() {
         memoComando_->setCurrentCharFormat(normal);
     }
     memoComando_->appendPlainText(Texto::paraMemo(Catalogo::textoComando(op_, args)));
-    if (estado_.acessoIntegrador()) {
+    if (janela().acessoIntegrador()) {
         memoComando_->appendPlainText(QString());
         memoComando_->appendPlainText(
             QStringLiteral("------------  XML Integrador  ------------------------------"));
@@ -227,20 +221,19 @@ void PaginaOperacao::BtnMostraClick() {
 void PaginaOperacao::BtnAnalisaClick() {}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
-    memoResposta_->appendPlainText(Texto::paraMemo(linha));
+    memoResposta_->appendPlainText(Texto::paraMemo(Texto::umaLinha(linha)));
 }
 
 void PaginaOperacao::BtnExecutaClick() {
-    estado_.CursorWait();
+    janela().CursorWait();
     BtnMostraClick();
     const int ns = estado_.NumSessao.toInt();
-    const bool integrador = estado_.acessoIntegrador();
     QByteArray retorno;
     try {
         const std::vector<Argumento> args = argumentosChamada();
-        if (integrador) {
+        if (janela().acessoIntegrador()) {
             cancelar_ = false;
-            const QString raiz = estado_.pastaIntegrador();
+            const QString raiz = janela().pastaIntegrador();
             const auto &op = op_;
             QDateTime prazo = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
             retorno = Espera::executa(
@@ -256,32 +249,33 @@ void PaginaOperacao::BtnExecutaClick() {
                                       [&op, &f, ns, args] { return f.chama(op, ns, args); });
         }
     } catch (const std::exception &e) {
-        estado_.CursorDefault();
+        janela().CursorDefault();
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
         return;
     }
     estado_.RetornoMFE = retorno;
-    memoResposta_->clear();
     try {
-        const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
-        if (integrador && !xml.isEmpty()) {
-            adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
-            QString t = Texto::paraExibicao(UIntegrador::FormatXMLString(UIntegrador::RemoveEscapes(xml)));
-            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            if (t.endsWith(QLatin1Char('\n')))
-                t.chop(1);
-            adicionaResposta(t);
-            adicionaResposta(QString(54, QLatin1Char('-')));
-        }
-        adicionaResposta(Texto::paraExibicao(estado_.RetornoMFE));
-        decodificaResposta();
+        mostraResposta();
     } catch (const std::exception &e) {
-        estado_.CursorDefault();
+        janela().CursorDefault();
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
         return;
     }
-    estado_.CursorDefault();
+    janela().CursorDefault();
     pc_->setCurrentIndex(1);
+}
+
+void PaginaOperacao::mostraResposta() {
+    memoResposta_->clear();
+    const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
+    if (janela().acessoIntegrador() && !xml.isEmpty()) {
+        adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
+        for (const QString &l : RespostaXml::linhas(xml))
+            adicionaResposta(l);
+        adicionaResposta(QString(54, QLatin1Char('-')));
+    }
+    adicionaResposta(Texto::paraExibicao(estado_.RetornoMFE));
+    decodificaResposta();
 }
 
 PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
@@ -296,29 +290,4 @@ QStringList PaginaCodigo::valoresComando() const {
 
 std::vector<Argumento> PaginaCodigo::argumentosChamada() const {
     return {Argumento::Txt(Texto::paraBytes(Texto::aparado(codigo_->text())))};
-}
-
-PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai) {
-    switch (op.pagina) {
-    case 1:
-        return new PaginaConfInterface(op, estado, pai);
-    case 2:
-        return new PaginaAtivarSAT(op, estado, pai);
-    case 3:
-        return new PaginaAssociarAssinatura(op, estado, pai);
-    case 6:
-        return new PaginaTrocarCodigo(op, estado, pai);
-    case 7:
-        return new PaginaExtrairLogs(op, estado, pai);
-    case 10:
-        return new PaginaConsultarNumeroSessao(op, estado, pai);
-    case 16:
-        return new PaginaConfInterfaceMFE(op, estado, pai);
-    default:
-        break;
-    }
-    if (op.parametros.size() == 1 &&
-        QLatin1String(op.parametros[0].nomeDll) == QLatin1String("codigoDeAtivacao"))
-        return new PaginaCodigo(op, estado, pai);
-    return new PaginaOperacao(op, estado, pai);
 }

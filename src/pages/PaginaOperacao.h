@@ -45,10 +45,16 @@ public:
 
     bool ajudaCarregada = false; // the page's help flag
 
-    // Opening from the left panel (steps 1 to 4 and 7; the window shows the page in between).
+    // Opening from the left panel: the memos cleared, "Executar" disabled until the first "Mostrar". Runs
+    // before the window shows the page; pages with an extra opening step override it.
     virtual void preparaAbertura();
+    // After the page is shown: its help text when loaded, else "Comando".
     void mostraAjudaOuComando();
     void mostraAbaIntegrador(bool visivel);
+
+    // Fills the reply memo from RetornoMFE (and, in Integrador access, the last reply XML), then the
+    // page's own decoding. Executar calls it after the call.
+    void mostraResposta();
 
 public slots:
     void BtnMostraClick();
@@ -68,7 +74,9 @@ protected:
     // Page-specific lines after the reply string.
     virtual void decodificaResposta() {}
 
+    // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
+    JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
     // A labelled edit box (no length limit when 'maximo' is 0) in the inputs' grid or in 'grade'.
@@ -107,9 +115,6 @@ protected:
     std::vector<Argumento> argumentosChamada() const override;
     QLineEdit *codigo_;
 };
-
-// Builds the page module of an operation.
-PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai);
 
 // Fonts with their fallbacks where the designed families are missing.
 QFont fonteMonoespacada(int pontos = 10);

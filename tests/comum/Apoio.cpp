@@ -1,5 +1,6 @@
 #include "Apoio.h"
 
+#include "Espera.h"
 #include "Plataforma.h"
 
 #include <QAbstractButton>
@@ -9,15 +10,35 @@
 #include <QTest>
 #include <QWindow>
 
-PastaPrograma::PastaPrograma() {
-    Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")));
+PastaPrograma::PastaPrograma()
+    : executavelAnterior_(Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")))),
+      pastaAnterior_(QDir::currentPath()) {
     // The executable itself must exist for its version record.
     QFile::copy(QStringLiteral(QV_DIST "/QuiloraVoda"), dir_.filePath(QStringLiteral("QuiloraVoda")));
     QDir::setCurrent(dir_.path());
 }
 
 PastaPrograma::~PastaPrograma() {
-    Plataforma::defineExecutavel({});
+    QDir::setCurrent(pastaAnterior_);
+    Plataforma::defineExecutavel(executavelAnterior_);
+}
+
+AtrasoDialogo::AtrasoDialogo(int ms) : anterior_(Espera::defineAtrasoDialogo(ms)) {}
+
+AtrasoDialogo::~AtrasoDialogo() {
+    Espera::defineAtrasoDialogo(anterior_);
+}
+
+VariavelAmbiente::VariavelAmbiente(const char *nome, const QByteArray &valor)
+    : nome_(nome), existia_(qEnvironmentVariableIsSet(nome)), anterior_(qgetenv(nome)) {
+    qputenv(nome, valor);
+}
+
+VariavelAmbiente::~VariavelAmbiente() {
+    if (existia_)
+        qputenv(nome_, anterior_);
+    else
+        qunsetenv(nome_);
 }
 
 QString PastaPrograma::caminho(const QString &relativo) const {

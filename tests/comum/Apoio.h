@@ -1,5 +1,5 @@
-// Test support: a program folder staged in a temporary directory, and dialogs that are recorded
-// instead of shown.
+// Test support: a program folder staged in a temporary directory, dialogs that are recorded instead of
+// shown, and guards that put every test seam back as it was.
 #pragma once
 
 #include "Dialogos.h"
@@ -20,8 +20,10 @@ struct Caixa {
 
 class GravadorDialogos : public Dialogos {
 public:
-    GravadorDialogos() { Dialogos::instala(this); }
-    ~GravadorDialogos() override { Dialogos::instala(nullptr); }
+    GravadorDialogos() : anterior_(Dialogos::instala(this)) {}
+    ~GravadorDialogos() override { Dialogos::instala(anterior_); }
+    GravadorDialogos(const GravadorDialogos &) = delete;
+    GravadorDialogos &operator=(const GravadorDialogos &) = delete;
     void aviso(QWidget *, const QString &t, const QString &m, const QString &b) override {
         caixas.push_back({QStringLiteral("aviso"), t, m});
         botoes << b;
@@ -34,13 +36,45 @@ public:
     QList<Caixa> caixas;
     QStringList botoes;
     QString proximoArquivo;
+
+private:
+    Dialogos *anterior_;
 };
 
-// A program folder: the console "runs" from it, with its .ini, HELP and driver there.
+// The wait dialog's delay for the life of the guard.
+class AtrasoDialogo {
+public:
+    explicit AtrasoDialogo(int ms);
+    ~AtrasoDialogo();
+    AtrasoDialogo(const AtrasoDialogo &) = delete;
+    AtrasoDialogo &operator=(const AtrasoDialogo &) = delete;
+
+private:
+    int anterior_;
+};
+
+// An environment variable for the life of the guard.
+class VariavelAmbiente {
+public:
+    VariavelAmbiente(const char *nome, const QByteArray &valor);
+    ~VariavelAmbiente();
+    VariavelAmbiente(const VariavelAmbiente &) = delete;
+    VariavelAmbiente &operator=(const VariavelAmbiente &) = delete;
+
+private:
+    const char *nome_;
+    bool existia_;
+    QByteArray anterior_;
+};
+
+// A program folder: the console "runs" from it, with its .ini, HELP and driver there, and it is the
+// current folder. Both are put back when the folder goes.
 class PastaPrograma {
 public:
     PastaPrograma();
     ~PastaPrograma();
+    PastaPrograma(const PastaPrograma &) = delete;
+    PastaPrograma &operator=(const PastaPrograma &) = delete;
     QString caminho(const QString &relativo = {}) const;
     QString ini() const { return caminho(QStringLiteral("QuiloraVoda.ini")); }
     void escreveIni(const QString &conteudo) const;
@@ -52,6 +86,8 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString executavelAnterior_;
+    QString pastaAnterior_;
 };
 
 // Finds a child by object name or fails the test.

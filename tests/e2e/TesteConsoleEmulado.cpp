@@ -20,7 +20,6 @@
 
 namespace {
 
-
 QString resposta(TFQuilora &j, int p) {
     return j.pagina(p)->MemoResposta()->toPlainText();
 }
@@ -50,14 +49,10 @@ public:
 class ConsoleEmulado : public ::testing::Test {
 protected:
     void SetUp() override {
-        dispositivo = pasta.caminho("dispositivo");
-        raiz = pasta.caminho("Integrador");
         QDir().mkpath(dispositivo);
-        qputenv("MFE_EMULADOR_DIR", dispositivo.toUtf8());
         pasta.instalaDriver(QStringLiteral(QV_DIST "/libmfe.so.1.4.2"), QStringLiteral("1.4.2"));
         UIntegrador::estado() = UIntegrador::Estado{};
     }
-    void TearDown() override { qunsetenv("MFE_EMULADOR_DIR"); }
     void ini(const QString &acesso) {
         pasta.escreveIni(
             QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz));
@@ -72,7 +67,9 @@ protected:
     }
     PastaPrograma pasta;
     GravadorDialogos dlg;
-    QString dispositivo, raiz;
+    QString dispositivo = pasta.caminho("dispositivo");
+    QString raiz = pasta.caminho("Integrador");
+    VariavelAmbiente emulador{"MFE_EMULADOR_DIR", dispositivo.toUtf8()};
 };
 
 } // namespace
@@ -144,16 +141,17 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     clica(&j, "RadioAcesso_1");
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
-    Espera::defineAtrasoDialogo(0);
-    QTimer cancela;
-    QObject::connect(&cancela, &QTimer::timeout, [&] {
-        if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera"); b && b->isVisible() && b->isEnabled())
-            b->click();
-    });
-    cancela.start(20);
-    clica(&j, "BtnExecuta_0");
-    cancela.stop();
-    Espera::defineAtrasoDialogo(400);
+    {
+        AtrasoDialogo semAtraso(0);
+        QTimer cancela;
+        QObject::connect(&cancela, &QTimer::timeout, [&] {
+            if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera");
+                b && b->isVisible() && b->isEnabled())
+                clica(b);
+        });
+        cancela.start(20);
+        clica(&j, "BtnExecuta_0");
+    }
     r = linhas(resposta(j, 0));
     EXPECT_EQ(r.first(), "---- Resposta XML Integrador -------------------------");
     EXPECT_EQ(r.last(), j.estado.NumSessao + "|08098|SAT em processamento. Tente novamente.||");

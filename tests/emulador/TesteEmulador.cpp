@@ -3,12 +3,22 @@
 #include "Dispositivo.h"
 #include "XmlDoc.h"
 
+#include <libxml/parser.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using emulador::base64;
@@ -123,6 +133,30 @@ std::string confereCFe(const std::string &b64, const char *raiz) {
     EXPECT_EQ(chave.size(), 44u);
     EXPECT_EQ(chave.back() - '0', emulador::digitoChave(chave.substr(0, 43)));
     return *id;
+}
+
+std::string fixture(const std::string &nome) {
+    std::ifstream f(std::string(QV_FIXTURES "/") + nome, std::ios::binary);
+    std::ostringstream o;
+    o << f.rdbuf();
+    return o.str();
+}
+
+// Waits for a condition, at most 'segundos'.
+template <typename F> bool espera(F condicao, int segundos = 20) {
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() > fim)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+long picoDeMemoriaKB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 } // namespace
@@ -326,4 +360,144 @@ TEST_F(Emulador, FalhasInjetadas) {
     ajustes("base64_invalido=ExtrairLogs\n");
     std::string b;
     EXPECT_FALSE(emulador::deBase64(campos(chama("ExtrairLogs", {"abcdefgh1"}))[5], b));
+}
+
+TEST(EstadoEmDisco, CadaCampoVoltaComoFoiGravado) {
+    emulador::Estado e;
+    e.ativado = e.bloqueado = true;
+    e.uf = 23;
+    e.numeroCFe = 123456789012LL;
+    e.codigoAtivacao = "com\\barra\ne quebra\r";
+    e.ultimaVenda.chave = std::string(44, '7');
+    e.ultimaVenda.instante = 1700000000;
+    e.ultimaVenda.cancelada = true;
+    e.redes = {"<config>\n<a/></config>", "NA", "x=y", "NA"};
+    e.sessoes = {1, 999999};
+    e.log = {"20250101120000|SAT|info|linha com | e \\"};
+    const std::string gravado = emulador::Armazem::serializa(e);
+    emulador::Estado lido;
+    ASSERT_TRUE(emulador::Armazem::desserializa(gravado, lido));
+    EXPECT_EQ(emulador::Armazem::serializa(lido), gravado);
+    EXPECT_EQ(lido.codigoAtivacao, e.codigoAtivacao);
+    EXPECT_EQ(lido.redes, e.redes);
+    EXPECT_EQ(lido.numeroCFe, e.numeroCFe);
+    EXPECT_TRUE(lido.ultimaVenda.cancelada);
+    // A file cut short is not taken.
+    EXPECT_FALSE(emulador::Armazem::desserializa(gravado.substr(0, gravado.size() / 2), lido));
+}
+
+TEST_F(Emulador, CFeEmitidoDizACodificacaoEmQueEstaEscrito) {
+    ativaEAssocia();
+    // A sale declared ISO-8859-1, with Latin-1 bytes.
+    auto r = campos(chama("TesteFimAFim", {CODIGO, fixture("venda-iso-8859-1.xml")}));
+    ASSERT_EQ(r.at(1), "09000") << r.at(2);
+    std::string xml;
+    ASSERT_TRUE(emulador::deBase64(r.at(5), xml));
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    // Read as any reader would, by its label.
+    xmlDoc *d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    ASSERT_NE(d, nullptr);
+    for (const auto &[caminho, texto] :
+         {std::pair{"xProd", "Caf\xC3\xA9 com p\xC3\xA3o"}, {"infCpl", "Obrigado pela prefer\xC3\xAAncia"}}) {
+        xmlNode *n = xmlDocGetRootElement(d);
+        std::vector<xmlNode *> pilha{n};
+        std::string achado;
+        while (!pilha.empty() && achado.empty()) {
+            n = pilha.back();
+            pilha.pop_back();
+            if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST caminho)) {
+                xmlChar *t = xmlNodeGetContent(n);
+                achado = reinterpret_cast<char *>(t);
+                xmlFree(t);
+            }
+            for (xmlNode *c = n->children; c; c = c->next)
+                pilha.push_back(c);
+        }
+        EXPECT_EQ(achado, texto) << caminho;
+    }
+    xmlFreeDoc(d);
+}
+
+TEST_F(Emulador, SobrasDeUmProcessoMortoSaoLimpasNaPartida) {
+    ativaEAssocia();
+    for (int i = 0; i < 3; ++i)
+        chama("ConsultarSAT");
+    const auto guardadas = [&] {
+        std::set<std::string> s;
+        for (const auto &e : fs::directory_iterator(pasta / "sessoes"))
+            s.insert(e.path().filename().string());
+        return s;
+    };
+    const std::set<std::string> antes = guardadas();
+    ASSERT_EQ(antes.size(), 5u);
+    // What kills during atomic writes leave, and replies of sessions the state never recorded.
+    for (const fs::path &p : {pasta / "mfe-emulador.estado.tmp4242", pasta / "sessoes" / "103.tmp4242",
+                              pasta / "sessoes" / "7", pasta / "sessoes" / "999999"})
+        std::ofstream(p) << "sobra";
+    std::ofstream(pasta / "mfe-emulador.estado.ilegivel-1700000000") << "guardado para exame";
+    {
+        emulador::Armazem partida(pasta.string()); // a process starting on the folder
+        EXPECT_EQ(campos(partida.chama({}, "ConsultarSAT", 5000, {}, {})).at(1), "08000");
+    }
+    std::set<std::string> depois = guardadas();
+    depois.erase("5000");
+    EXPECT_EQ(depois, antes);
+    EXPECT_FALSE(fs::exists(pasta / "mfe-emulador.estado.tmp4242"));
+    EXPECT_TRUE(fs::exists(pasta / "mfe-emulador.estado.ilegivel-1700000000"));
+    EXPECT_EQ(codigo(chama("ConsultarNumeroSessao", {CODIGO}, {101})), "04000"); // kept replies still answer
+}
+
+TEST_F(Emulador, DocumentoEnormeRecusadoSemSerCopiado) {
+    ativaEAssocia();
+    std::string enorme = "<CFe>" + std::string(100u * 1024u * 1024u, 'x') + "</CFe>";
+    char *doc = enorme.data(), *cod = const_cast<char *>(CODIGO.c_str());
+    char chave[] = "CFe11111111111111111111111111111111111111111111";
+    using T = char *;
+    auto &d = driver();
+    const long antes = picoDeMemoriaKB(); // the document itself is already counted
+    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *)>("EnviarDadosVenda")(++ns, cod, doc)), "06005");
+    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *)>("TesteFimAFim")(++ns, cod, doc)), "09099");
+    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *)>("ConfigurarInterfaceDeRede")(++ns, cod, doc)), "12002");
+    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *, char *)>("CancelarUltimaVenda")(++ns, cod, chave, doc)),
+              "07007");
+    EXPECT_LT(picoDeMemoriaKB() - antes, 40 * 1024) << "KB more at the peak";
+}
+
+TEST_F(Emulador, IntegradorLimpaRespostasPelaMetadeERespondeRequisicaoIlegivel) {
+    const fs::path raiz = pasta / "Integrador";
+    fs::create_directories(raiz / "Input");
+    fs::create_directories(raiz / "Output");
+    std::ofstream(raiz / "Output" / "ConsultarMFe-1-1.xml.parcial") << "<Integrador><Identificador>";
+    std::ofstream(raiz / "Input" / "EnviarDadosVenda12345678.xml") << "<Integrador><Identificador><Valor>1";
+    const std::string programa = QV_DIST "/integrador-emulador", pastaRaiz = raiz.string(),
+                      dispositivo = pasta.string();
+    char *argv[] = {const_cast<char *>(programa.c_str()),    const_cast<char *>("--pasta"),
+                    const_cast<char *>(pastaRaiz.c_str()),   const_cast<char *>("--dispositivo"),
+                    const_cast<char *>(dispositivo.c_str()), nullptr};
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&acoes);
+    fs::path resposta;
+    const bool respondeu = espera([&] {
+        for (const auto &e : fs::directory_iterator(raiz / "Output"))
+            if (e.path().extension() == ".xml")
+                resposta = e.path();
+        return !resposta.empty();
+    });
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(respondeu);
+    EXPECT_FALSE(fs::exists(raiz / "Output" / "ConsultarMFe-1-1.xml.parcial"));
+    // A request that cannot be read is answered under the identifier its file name carries.
+    std::ifstream f(resposta);
+    std::ostringstream o;
+    o << f.rdbuf();
+    auto doc = xmlutil::Documento::deTextoOuErro(o.str());
+    EXPECT_EQ(doc.textoPorCaminho({"Integrador", "Identificador", "Valor"}), "12345678");
+    EXPECT_NE(doc.textoPorCaminho({"Integrador", "Erro", "Valor"}).find("EnviarDadosVenda12345678.xml"),
+              std::string::npos);
 }

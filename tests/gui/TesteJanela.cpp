@@ -3,6 +3,7 @@
 #include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
+#include "UIntegrador.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,7 +41,6 @@ int botoesHabilitados(TFQuilora &j) {
         n += achar<QPushButton>(&j, b)->isEnabled() ? 1 : 0;
     return n;
 }
-
 
 } // namespace
 
@@ -286,12 +286,11 @@ TEST(Janela, ChamadaLentaNaoCongelaAJanela) {
     auto &drv = *c.drv;
     drv.resposta("000001|08000|ok|||");
     drv.atraso(400);
-    Espera::defineAtrasoDialogo(0);
+    AtrasoDialogo semAtraso(0);
+    // The wait dialog is seen by a timer of the window's own event loop: the loop ran during the call.
     bool dialogoVisto = false;
-    int ticks = 0;
     QTimer relogio;
     QObject::connect(&relogio, &QTimer::timeout, [&] {
-        ++ticks;
         if (auto *d = j.findChild<QWidget *>(QStringLiteral("DlgEspera")))
             dialogoVisto = dialogoVisto || d->isVisible();
     });
@@ -301,9 +300,7 @@ TEST(Janela, ChamadaLentaNaoCongelaAJanela) {
     clica(&j, "BtnExecuta_0");
     relogio.stop();
     drv.atraso(0);
-    Espera::defineAtrasoDialogo(400);
     EXPECT_TRUE(dialogoVisto);
-    EXPECT_GT(ticks, 3); // the event loop ran during the call
     EXPECT_EQ(j.pagina(0)->MemoResposta()->toPlainText(), QStringLiteral("000001|08000|ok|||"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -353,4 +350,23 @@ TEST(Janela, ModelosDoIntegrador) {
               QStringLiteral("          <Valor><![CDATA[dadosVenda]]></Valor>"));
     EXPECT_EQ(linhasColoridas(j.pagina(3)->REIntegrador())[18].first,
               QStringLiteral("          <Valor>CNPJvalue</Valor>"));
+}
+
+TEST(Janela, TextoComQuebrasEUmaLinhaDaResposta) {
+    PastaPrograma pasta;
+    pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n[INTEGRADOR]\nPASTA=%1\n")
+                         .arg(pasta.caminho(QStringLiteral("sem-integrador"))));
+    GravadorDialogos dlg;
+    UIntegrador::estado() = UIntegrador::Estado{};
+    TFQuilora j;
+    clica(&j, "BtnConsultarSAT");
+    clica(&j, "BtnMostra_0");
+    clica(&j, "BtnExecuta_0");
+    // The client's failure text breaks with LF CR: one line of the memo, shown on two rows, none empty.
+    auto *memo = j.pagina(0)->MemoResposta();
+    EXPECT_EQ(memo->document()->blockCount(), 1);
+    EXPECT_EQ(linhas(memo->toPlainText()),
+              QStringList({"Diretórios do Integrador não estão presentes.",
+                           "Verifique se o Integrador está devidamente instalado."}));
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }

@@ -108,8 +108,9 @@ TEST(PaginasConfiguracao, ListasHabilitamOsCamposSoQuandoMudam) {
     // Page 16 starts with every field enabled, although its lists show "DHCP" and "NENHUM".
     clica(&j, "BtnConfInterfaceMFE");
     for (QLineEdit *e : j.pagina(16)->findChildren<QLineEdit *>()) {
-        if (!e->objectName().isEmpty())
+        if (!e->objectName().isEmpty()) {
             EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
+        }
     }
     EXPECT_FALSE(achar<QComboBox>(&j, "CboMFERede2")->isEnabled());
     EXPECT_FALSE(achar<QComboBox>(&j, "CboMFEProxy2")->isEnabled());

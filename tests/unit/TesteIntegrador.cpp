@@ -254,21 +254,3 @@ TEST_F(Coleta, MarcaDeOrdemDeBytes) {
     EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
     EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000009|08000|opera\xC3\xA7\xC3\xA3o||"));
 }
-
-TEST(TextoIntegrador, RemoveEscapesEFormatXMLString) {
-    struct {
-        QByteArray entrada, saida;
-    } casos[] = {{"", ""},
-                 {"sem barras", "sem barras"},
-                 {"\\\"1.0\\\"", "\"1.0\""},
-                 {"a\\nb", "ab"},
-                 {"a\\\\b\\r", "ab"},
-                 {"fim\\", "fim"},
-                 {"x\\\xC3\xA7y", "xy"}};
-    for (const auto &c : casos)
-        EXPECT_EQ(RemoveEscapes(c.entrada), c.saida) << c.entrada.toStdString();
-    EXPECT_EQ(FormatXMLString("<a><b>1</b><c><d/></c></a>"),
-              QByteArray(
-                  "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b>1</b>\r\n  <c>\r\n    <d/>\r\n  </c>\r\n</a>\r\n"));
-    EXPECT_THROW(FormatXMLString("<a>"), ErroIntegrador);
-}

@@ -74,3 +74,20 @@ TEST(Texto, LinhasLongasCortadasSoParaOMemo) {
     EXPECT_EQ(l.mid(1, 71).join(QString()), longa);
     EXPECT_EQ(Texto::paraMemo(longa).split(QLatin1Char('\n')).size(), 71);
 }
+
+TEST(Texto, QuebrasDentroDeUmaLinhaDoMemo) {
+    const QChar s = QChar::LineSeparator;
+    const struct {
+        const char *texto;
+        QString linha;
+    } casos[] = {
+        {"sem quebra", "sem quebra"},
+        {"a\n\rb", QString("a") + s + "b"}, // LF CR, as the Integrador client's own failure text
+        {"a\r\nb", QString("a") + s + "b"},
+        {"a\rb\nc", QString("a") + s + "b" + s + "c"},
+        {"a\n\nb", QString("a") + s + s + "b"}, // two breaks stay two
+        {"a\r\n\r\nb", QString("a") + s + s + "b"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Texto::umaLinha(QString::fromLatin1(c.texto)), c.linha) << c.texto;
+}

@@ -1,0 +1,83 @@
+// CancelarUltimaVenda: the CFeCanc the application sends for the last sale is checked against that sale,
+// completed with what the device adds, signed and returned.
+#include "Dispositivo.h"
+#include "Emissao.h"
+#include "XmlDoc.h"
+
+#include <functional>
+
+namespace emulador {
+
+std::string Dispositivo::cancela(const std::string &chave, const std::string &xml) {
+    auto falha = [&](const std::string &cccc, const std::string &msg) {
+        registra("SAT", "erro", "cancelamento recusado: " + msg);
+        return comCCCC("07007", cccc, "Erro de validação do conteúdo: " + msg);
+    };
+    if (e_.bloqueado)
+        return comCCCC("07003", "0000", "SAT bloqueado pelo contribuinte");
+    Venda &v = e_.ultimaVenda;
+    if (chave.size() != 47 || chave.substr(0, 3) != "CFe" || !soDigitos(chave.substr(3), 44, 44))
+        return falha("1270", "chave do CF-e a cancelar inválida");
+    if (v.chave.empty() || chave.substr(3) != v.chave)
+        return falha("1412", "o cancelamento não corresponde ao último CF-e emitido");
+    if (v.cancelada)
+        return falha("1218", "CF-e-SAT já consta como cancelado");
+    if (agora_ - v.instante > 30 * 60)
+        return falha("1210", "intervalo entre a venda e o cancelamento superior a 30 minutos");
+    if (xml.size() > TamanhoMaximoDocumento)
+        return falha("1999", "documento de cancelamento superior a 1.500KB");
+    xmlutil::ResultadoParse r;
+    auto doc = xmlutil::Documento::deTexto(xml, &r);
+    if (!doc.valido())
+        return falha("1999", "XML mal formado: " + r.motivo + " (linha " + std::to_string(r.linha) + ")");
+    xmlNode *raiz = doc.raiz();
+    if (!nomeE(raiz, "CFeCanc"))
+        return falha("1999", "o elemento raiz deve ser CFeCanc");
+    xmlNode *inf = filho(raiz, "infCFe");
+    if (!inf)
+        return falha("1999", "falta o grupo infCFe");
+    if (atributoDe(inf, "chCanc") != chave)
+        return falha("1270", "infCFe/@chCanc difere da chave informada");
+    xmlNode *ide = filho(inf, "ide");
+    if (!ide)
+        return falha("1999", "falta o grupo ide");
+    if (textoFilho(ide, "CNPJ") != v.cnpjSw)
+        return falha("1454", "ide/CNPJ difere do CNPJ da software house da venda");
+    if (textoFilho(ide, "signAC") != v.signAC)
+        return falha("1455", "ide/signAC difere da assinatura da venda");
+    if (textoFilho(ide, "numeroCaixa") != v.numeroCaixa)
+        return falha("1999", "ide/numeroCaixa difere do da venda");
+    xmlNode *dest = filho(inf, "dest");
+    const std::string destDoc =
+        dest ? (textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ")) : "";
+    if (!destDoc.empty() && destDoc != v.cpfCnpjDest)
+        return falha(destDoc.size() == 14 ? "1232" : "1233", "dest difere do destinatário do CF-e cancelado");
+    if (!filho(inf, "emit") || !filho(inf, "total"))
+        return falha("1999", "faltam os grupos emit e total");
+
+    ++e_.numeroCFe;
+    const std::string dEmi = dataHora(agora_).substr(0, 8), hEmi = dataHora(agora_).substr(8);
+    const std::string cNF = seis(static_cast<long long>(std::hash<std::string>{}(xml + hEmi) % 1000000));
+    const std::string nCFe = seis(e_.numeroCFe);
+    const std::string nova = montaChave(v.chave.substr(0, 2), dEmi, e_.cnpjContribuinte, e_.serie, nCFe, cNF);
+    const std::string id = "CFe" + nova;
+    xmlSetProp(inf, X("Id"), X(id.c_str()));
+    xmlSetProp(inf, X("versao"), X("0.07"));
+    novoAntes(ide, "dEmi", v.dEmi);
+    novoAntes(ide, "hEmi", v.hEmi);
+    preencheIde(ide, uf(), cNF, e_.serie, nCFe, dEmi, hEmi, nova);
+    const std::string qr = assinaturaDigital(nova + dEmi + hEmi + v.vCFe + v.cpfCnpjDest);
+    novoDepois(filho(ide, "signAC"), "assinaturaQRCODE", qr);
+    xmlNode *emit = filho(inf, "emit");
+    novoFilho(emit, "CNPJ", e_.cnpjContribuinte);
+    novoFilho(emit, "xNome", "CONTRIBUINTE EMULADO LTDA");
+    novoFilho(filho(inf, "total"), "vCFe", v.vCFe);
+    adicionaAssinatura(raiz, id, nova);
+    v.cancelada = true;
+    const std::string b64 = base64(serializaEmitido(doc.doc()));
+    registra("SAT", "info", "CF-e " + v.chave + " cancelado pelo CF-e " + nova);
+    return sessao_ + "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado|||" + b64 + "|" +
+           dEmi + hEmi + "|" + id + "|" + v.vCFe + "|" + v.cpfCnpjDest + "|" + qr;
+}
+
+} // namespace emulador

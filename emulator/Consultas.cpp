@@ -1,0 +1,105 @@
+// Queries: the device, its operational status, an earlier session's reply, the event log.
+#include "Dispositivo.h"
+
+#include <string>
+#include <vector>
+
+namespace emulador {
+
+std::string Dispositivo::consultarSAT() {
+    return padrao("08000", "SAT em operação");
+}
+
+std::string Dispositivo::status(bool mfe) {
+    const std::string agora = dataHora(agora_);
+    const std::string ultima = e_.ultimaComunicacao ? dataHora(e_.ultimaComunicacao) : agora;
+    std::vector<std::string> f = {e_.serie,
+                                  e_.tipoLan,
+                                  "010.000.000.108",
+                                  e_.mac,
+                                  "255.255.255.000",
+                                  "010.000.000.001",
+                                  "008.008.008.008",
+                                  "008.008.004.004",
+                                  "CONECTADO",
+                                  "ALTO",
+                                  "4 GB",
+                                  std::to_string(e_.memoriaUsadaKB) + " KB",
+                                  agora,
+                                  e_.versaoSB,
+                                  e_.versaoLayout,
+                                  e_.ultimoCFe,
+                                  e_.ultimoCFe.empty() ? std::string(44, '0') : e_.ultimoCFe,
+                                  e_.ultimoCFe.empty() ? std::string(44, '0') : e_.ultimoCFe,
+                                  e_.ultimoCFe.empty() ? "" : ultima,
+                                  ultima,
+                                  "20250101",
+                                  "20300101",
+                                  e_.bloqueado ? "2" : "0"};
+    std::string r = padrao("10000", "Resposta com Sucesso");
+    for (const auto &x : f)
+        r += "|" + x;
+    if (!mfe)
+        return r;
+    auto escapa = [](const std::string &s) {
+        if (s == "NA")
+            return s;
+        std::string o;
+        for (char c : s) {
+            if (c == '"' || c == '\\')
+                o += '\\';
+            o += c;
+        }
+        return o;
+    };
+    std::vector<std::string> x = {"2",
+                                  uf(),
+                                  "3",
+                                  "1",
+                                  "ETHE",
+                                  escapa(e_.redes[0]),
+                                  escapa(e_.redes[1]),
+                                  escapa(e_.redes[2]),
+                                  escapa(e_.redes[3]),
+                                  "VIVO",
+                                  "4G",
+                                  "89551012345678901234",
+                                  "5585999990000",
+                                  "",
+                                  "",
+                                  "00000000000000",
+                                  "00000000000000",
+                                  e_.mac,
+                                  e_.macWifi,
+                                  e_.imei,
+                                  "-3.731862,-38.526670",
+                                  agora,
+                                  "5",
+                                  "-3.7320,-38.5270",
+                                  agora,
+                                  "500",
+                                  "7",
+                                  "18",
+                                  "0",
+                                  "0"};
+    for (const auto &v : x)
+        r += "|" + v;
+    return r + "|";
+}
+
+std::string Dispositivo::numeroSessao(int n) {
+    std::string r;
+    if (n != std::stoi(sessao_) && respostaAnterior && respostaAnterior(n, r))
+        return r;
+    return padrao("11003", "Sessão não existe");
+}
+
+std::string Dispositivo::extraiLogs() {
+    registra("SAT", "info", "extração do log");
+    std::string t;
+    for (const auto &l : e_.log)
+        t += l + "\r\n";
+    return padrao("15000", "Transferência completa") + "|" + base64(t);
+}
+
+} // namespace emulador

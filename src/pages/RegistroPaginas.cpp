@@ -1,0 +1,40 @@
+#include "RegistroPaginas.h"
+
+#include "PaginaAssociarAssinatura.h"
+#include "PaginaAtivarSAT.h"
+#include "PaginaConfiguracaoRede.h"
+#include "PaginaConsultarNumeroSessao.h"
+#include "PaginaExtrairLogs.h"
+#include "PaginaTrocarCodigo.h"
+
+namespace {
+
+using Fabrica = PaginaOperacao *(*)(const Catalogo::Operacao &, EstadoConsole &, QWidget *);
+
+template <typename Pagina>
+PaginaOperacao *modulo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai) {
+    return new Pagina(op, estado, pai);
+}
+
+// One row per page module: the page and the class that serves it.
+constexpr struct {
+    int pagina;
+    Fabrica cria;
+} Modulos[] = {
+    {1, modulo<PaginaConfInterface>},      {2, modulo<PaginaAtivarSAT>},
+    {3, modulo<PaginaAssociarAssinatura>}, {6, modulo<PaginaTrocarCodigo>},
+    {7, modulo<PaginaExtrairLogs>},        {10, modulo<PaginaConsultarNumeroSessao>},
+    {16, modulo<PaginaConfInterfaceMFE>},
+};
+
+} // namespace
+
+PaginaOperacao *criaPagina(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai) {
+    for (const auto &m : Modulos)
+        if (m.pagina == op.pagina)
+            return m.cria(op, estado, pai);
+    if (op.parametros.size() == 1 &&
+        QLatin1String(op.parametros[0].nomeDll) == QLatin1String("codigoDeAtivacao"))
+        return new PaginaCodigo(op, estado, pai);
+    return new PaginaOperacao(op, estado, pai);
+}
