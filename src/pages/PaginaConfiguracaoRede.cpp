@@ -259,20 +259,24 @@ void PaginaConfInterfaceMFE::BitOIClick() {
     preencheDiscagem(Configuracao::operadoras().at(4));
 }
 
+Configuracao::Endereco PaginaConfInterfaceMFE::Rede::endereco() const {
+    return {ip->text(), mask->text(), gw->text(), dns1->text(), dns2->text()};
+}
+
+Configuracao::Proxy PaginaConfInterfaceMFE::Rede::dadosProxy() const {
+    return {proxyIP->text(), proxyPorta->text(), proxyUser->text(), proxySenha->text()};
+}
+
 void PaginaConfInterfaceMFE::antesDeMostrar() {
     Configuracao::EntradasMFE e;
     e.tipoLan1 = lista(rede1_.rede);
-    e.endereco1 = {rede1_.ip->text(), rede1_.mask->text(), rede1_.gw->text(), rede1_.dns1->text(),
-                   rede1_.dns2->text()};
+    e.endereco1 = rede1_.endereco();
     e.proxy1 = posicaoLista(rede1_.proxy);
-    e.dadosProxy1 = {rede1_.proxyIP->text(), rede1_.proxyPorta->text(), rede1_.proxyUser->text(),
-                     rede1_.proxySenha->text()};
+    e.dadosProxy1 = rede1_.dadosProxy();
     e.tipoLan2 = posicaoLista(rede2_.rede);
-    e.endereco2 = {rede2_.ip->text(), rede2_.mask->text(), rede2_.gw->text(), rede2_.dns1->text(),
-                   rede2_.dns2->text()};
+    e.endereco2 = rede2_.endereco();
     e.proxy2 = posicaoLista(rede2_.proxy);
-    e.dadosProxy2 = {rede2_.proxyIP->text(), rede2_.proxyPorta->text(), rede2_.proxyUser->text(),
-                     rede2_.proxySenha->text()};
+    e.dadosProxy2 = rede2_.dadosProxy();
     e.usuario = EdtMFEUsuario_->text();
     e.senha = EdtMFESenha_->text();
     e.phone = EdtMFEPhone_->text();

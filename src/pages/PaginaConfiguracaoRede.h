@@ -62,6 +62,8 @@ private:
         QComboBox *rede, *proxy;
         QLineEdit *ip, *mask, *gw, *dns1, *dns2;
         QLineEdit *proxyIP, *proxyPorta, *proxyUser, *proxySenha;
+        Configuracao::Endereco endereco() const;
+        Configuracao::Proxy dadosProxy() const;
     };
     Rede criaRede(QGridLayout *grade, int n, const QString &interfaceRede);
     void preencheDiscagem(const Configuracao::Operadora &o);

@@ -446,3 +446,40 @@ TEST(PaginasComandosSimples, LogDecodificadoRoladoAteOFim) {
     EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(c.dlg.caixas.isEmpty());
 }
+
+// Whatever is typed, Executar makes the call (or, for the session field, says why not): long texts,
+// control characters, text in other scripts.
+TEST(PaginasConfiguracao, EntradasExtremasViramChamadas) {
+    JanelaComDriver c(QV_DRIVER_TESTE);
+    TFQuilora &j = *c.j;
+    auto &drv = *c.drv;
+    const QString valores[] = {QString(), QString(10000, QLatin1Char('9')),
+                               QStringLiteral("\x01\x7f\t<&]]>\"'|"), QStringLiteral("用户 Ωμέγα مرحبا"),
+                               QString(QChar(0)) + QStringLiteral("x")};
+    const struct {
+        const char *botao;
+        int pagina;
+    } paginas[] = {{"BtnConfInterface", 1},
+                   {"BtnConfInterfaceMFE", 16},
+                   {"BtnAssocAssin", 3},
+                   {"BtnTrocarCodigo", 6},
+                   {"BtnExtrairLogs", 7}};
+    for (const QString &v : valores) {
+        for (const auto &p : paginas) {
+            SCOPED_TRACE(
+                QStringLiteral("página %1, %2 caracteres").arg(p.pagina).arg(v.size()).toStdString());
+            clica(&j, p.botao);
+            for (QLineEdit *e : j.pagina(p.pagina)->findChildren<QLineEdit *>())
+                if (!e->isReadOnly() && !e->objectName().isEmpty())
+                    e->setText(v);
+            if (auto *memo = j.pagina(p.pagina)->findChild<QPlainTextEdit *>(QStringLiteral("MemoSign")))
+                memo->setPlainText(v + "\n" + v);
+            const int antes = drv.chamadas();
+            clica(&j, QStringLiteral("BtnMostra_%1").arg(p.pagina));
+            clica(&j, QStringLiteral("BtnExecuta_%1").arg(p.pagina));
+            EXPECT_EQ(drv.chamadas(), antes + 1);
+            EXPECT_EQ(j.pagina(p.pagina)->PC()->currentIndex(), 1);
+        }
+    }
+    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+}
