@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencias.sh
-qv_dependencias
+# xmlsec1: a standard verifier of the XML signatures the emulator emits.
+qv_dependencias xmlsec1
 export QT_QPA_PLATFORM=offscreen
 qv_compila build
 (cd build && ctest --output-on-failure -j"$(nproc)")

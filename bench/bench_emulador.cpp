@@ -1,4 +1,5 @@
-// Emission and status through the emulated device, state file and session records included.
+// Emission and status through the emulated device, state file and session records included, and the
+// emission alone.
 #include "Armazem.h"
 #include "Dispositivo.h"
 #include "XmlDoc.h"
@@ -62,6 +63,28 @@ void Venda(benchmark::State &s) {
     }
 }
 BENCHMARK(Venda)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The device alone, without the state file and the session records: reading, completing, signing (XML
+// signature and QR code) and encoding the sale.
+void VendaSemDisco(benchmark::State &s) {
+    emulador::Estado e;
+    emulador::Configuracao cfg;
+    int sessao = 1;
+    {
+        emulador::Dispositivo d(e, cfg, std::time(nullptr));
+        d.chama("AtivarSAT", sessao++, {"codigo123", CONTRIB}, {1, 23});
+        d.chama("AssociarAssinatura", sessao++, {"codigo123", SW + CONTRIB, SIG}, {});
+    }
+    const std::string doc = venda(static_cast<int>(s.range(0)));
+    for (auto _ : s) {
+        emulador::Dispositivo d(e, cfg, std::time(nullptr));
+        sessao = sessao % 999000 + 1;
+        std::string r = d.chama("EnviarDadosVenda", sessao, {"codigo123", doc}, {});
+        if (r.compare(7, 5, "06000") != 0)
+            s.SkipWithError(r.substr(0, 200).c_str());
+    }
+}
+BENCHMARK(VendaSemDisco)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void StatusMFE(benchmark::State &s) {
     auto &b = bancada();

@@ -58,9 +58,10 @@ std::string leArquivo(const std::string &caminho, bool &ok) {
     return ss.str();
 }
 
-bool gravaAtomico(const std::string &caminho, const std::string &dados) {
+bool gravaAtomico(const std::string &caminho, const std::string &dados, mode_t modo = 0644) {
     const std::string tmp = caminho + ".tmp" + std::to_string(getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, modo);
     if (fd < 0)
         return false;
     size_t feito = 0;
@@ -73,7 +74,7 @@ bool gravaAtomico(const std::string &caminho, const std::string &dados) {
         }
         feito += size_t(n);
     }
-    ::fsync(fd);
+    ::fdatasync(fd);
     ::close(fd);
     return ::rename(tmp.c_str(), caminho.c_str()) == 0;
 }
@@ -81,6 +82,21 @@ bool gravaAtomico(const std::string &caminho, const std::string &dados) {
 std::string nomeSessao(const std::string &pasta, int n) {
     return pasta + "/sessoes/" + std::to_string(n);
 }
+
+std::string nomeFiscal(const std::string &pasta) {
+    return pasta + "/sessoes/ultima-fiscal";
+}
+
+// Parts of the state kept in files of their own beside the state file: the device keys, readable only by
+// their owner.
+struct ArquivoProprio {
+    const char *nome;
+    std::string Estado::*campo;
+};
+const ArquivoProprio ArquivosProprios[] = {
+    {"mfe-emulador.chave.pem", &Estado::chavePem},
+    {"mfe-emulador.chave-nova.pem", &Estado::chaveNovaPem},
+};
 
 // A device fresh from the factory: its log already holds the power-on self-test.
 Estado novoEquipamento() {
@@ -191,6 +207,7 @@ const std::vector<Campo> &campos() {
         campo("imei", &Estado::imei),
         campo("ativado", &Estado::ativado),
         campo("aguardandoCertificado", &Estado::aguardandoCertificado),
+        campo("certificado", &Estado::certificadoPem),
         campo("codigoAtivacao", &Estado::codigoAtivacao),
         campo("cnpjContribuinte", &Estado::cnpjContribuinte),
         campo("uf", &Estado::uf),
@@ -200,6 +217,8 @@ const std::vector<Campo> &campos() {
         campo("numeroCFe", &Estado::numeroCFe),
         campo("ultimoCFe", &Estado::ultimoCFe),
         campo("ultimaComunicacao", &Estado::ultimaComunicacao),
+        campo("ultimaTransmissao", &Estado::ultimaTransmissao),
+        campo("ultimaSessaoFiscal", &Estado::ultimaSessaoFiscal),
         campo("tipoLan", &Estado::tipoLan),
         campo("memoriaUsadaKB", &Estado::memoriaUsadaKB),
         campoVenda("venda.chave", &Venda::chave),
@@ -211,6 +230,8 @@ const std::vector<Campo> &campos() {
         campoVenda("venda.numeroCaixa", &Venda::numeroCaixa),
         campoVenda("venda.dest", &Venda::cpfCnpjDest),
         campoVenda("venda.vCFe", &Venda::vCFe),
+        campoVenda("venda.IE", &Venda::ie),
+        campoVenda("venda.IM", &Venda::im),
         campoVenda("venda.cancelada", &Venda::cancelada),
         lista("rede", &Estado::redes),
         lista("sessao", &Estado::sessoes),
@@ -270,9 +291,18 @@ bool Armazem::desserializa(const std::string &texto, Estado &e) {
 void Armazem::carregaSeMudou() {
     struct stat st {};
     const std::string arq = arquivoEstado();
+    // What the files of their own hold: a fresh device drops them at its first save.
+    auto leProprios = [&] {
+        for (const ArquivoProprio &a : ArquivosProprios) {
+            bool lido = false;
+            gravados_.*a.campo = leArquivo(pasta_ + "/" + a.nome, lido);
+        }
+    };
     if (::stat(arq.c_str(), &st) != 0) {
-        if (!carregado_ || selo_[0] != -1)
+        if (!carregado_ || selo_[0] != -1) {
             estado_ = novoEquipamento();
+            leProprios();
+        }
         selo_[0] = selo_[1] = selo_[2] = -1;
         carregado_ = true;
         return;
@@ -285,7 +315,11 @@ void Armazem::carregaSeMudou() {
     bool ok = false;
     std::string texto = leArquivo(arq, ok);
     Estado novo;
-    if (!ok || !desserializa(texto, novo)) {
+    leProprios();
+    if (ok && desserializa(texto, novo)) {
+        for (const ArquivoProprio &a : ArquivosProprios)
+            novo.*a.campo = gravados_.*a.campo;
+    } else {
         // Kept aside for inspection; the device starts fresh.
         const std::string aparte = arq + ".ilegivel-" + std::to_string(std::time(nullptr));
         ::rename(arq.c_str(), aparte.c_str());
@@ -326,12 +360,21 @@ void Armazem::limpaSobras() {
                      std::find(estado_.sessoes.begin(), estado_.sessoes.end(), n) == estado_.sessoes.end();
         } catch (const std::exception &) {
         }
-        if (antiga || temporario(nome))
+        if (antiga || temporario(nome) || (nome == "ultima-fiscal" && estado_.ultimaSessaoFiscal < 0))
             fs::remove(e.path(), ec);
     }
 }
 
 void Armazem::salva() {
+    for (const ArquivoProprio &a : ArquivosProprios) {
+        const std::string &valor = estado_.*a.campo;
+        if (valor == gravados_.*a.campo)
+            continue;
+        const std::string caminho = pasta_ + "/" + a.nome;
+        if (valor.empty() ? ::unlink(caminho.c_str()) == 0 || errno == ENOENT
+                          : gravaAtomico(caminho, valor, 0600))
+            gravados_.*a.campo = valor;
+    }
     if (!gravaAtomico(arquivoEstado(), serializa(estado_)))
         return;
     struct stat st {};
@@ -344,9 +387,18 @@ void Armazem::salva() {
 
 std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int sessao,
                            const std::vector<std::string> &textos, const std::vector<int> &inteiros) {
-    if (trava_ >= 0)
-        while (::flock(trava_, LOCK_EX) != 0 && errno == EINTR) {
+    struct Trava {
+        int fd;
+        explicit Trava(int f) : fd(f) {
+            if (fd >= 0)
+                while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+                }
         }
+        ~Trava() {
+            if (fd >= 0)
+                ::flock(fd, LOCK_UN);
+        }
+    } trava(trava_);
     carregaSeMudou();
     if (!limpo_) {
         limpaSobras();
@@ -363,16 +415,28 @@ std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int s
         r = leArquivo(nomeSessao(pasta_, n), ok);
         return ok;
     };
+    d.respostaFiscal = [this](std::string &r) {
+        bool ok = false;
+        r = leArquivo(nomeFiscal(pasta_), ok);
+        return ok;
+    };
     std::string resposta = d.chama(op, sessao, textos, inteiros);
     if (estado_.sessoes != antes && !estado_.sessoes.empty() && estado_.sessoes.back() == sessao) {
-        gravaAtomico(nomeSessao(pasta_, sessao), resposta);
+        const std::string arquivo = nomeSessao(pasta_, sessao);
+        gravaAtomico(arquivo, resposta);
         for (int s : antes)
             if (std::find(estado_.sessoes.begin(), estado_.sessoes.end(), s) == estado_.sessoes.end())
                 ::unlink(nomeSessao(pasta_, s).c_str());
+        if (d.chamadaFiscal()) {
+            // The same reply under a name that outlives the session's: a second link, not a second copy.
+            const std::string tmp = nomeFiscal(pasta_) + ".tmp" + std::to_string(getpid());
+            ::unlink(tmp.c_str());
+            if (::link(arquivo.c_str(), tmp.c_str()) != 0 ||
+                ::rename(tmp.c_str(), nomeFiscal(pasta_).c_str()) != 0)
+                gravaAtomico(nomeFiscal(pasta_), resposta);
+        }
     }
     salva();
-    if (trava_ >= 0)
-        ::flock(trava_, LOCK_UN);
     return resposta;
 }
 
@@ -402,6 +466,8 @@ Ajustes leAjustes(const std::string &arquivo) {
                 a.cfg.serie = v;
             else if (k == "uf")
                 a.cfg.uf = std::stoi(v);
+            else if (k == "ambiente" && (v == "1" || v == "2"))
+                a.cfg.ambiente = std::stoi(v);
             else if (k == "atraso_ms")
                 a.atrasoMs = std::max(0, std::min(600000, std::stoi(v)));
             else if (k == "forcar_codigo") {

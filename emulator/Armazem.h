@@ -31,6 +31,7 @@ private:
     void salva();
     std::string pasta_;
     Estado estado_;
+    Estado gravados_; // what the files of their own hold
     bool carregado_ = false;
     bool limpo_ = false;               // leftovers of killed processes removed
     long long selo_[3] = {-1, -1, -1}; // size, mtime ns, inode of the state file last seen

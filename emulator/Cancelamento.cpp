@@ -52,32 +52,51 @@ std::string Dispositivo::cancela(const std::string &chave, const std::string &xm
         dest ? (textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ")) : "";
     if (!destDoc.empty() && destDoc != v.cpfCnpjDest)
         return falha(destDoc.size() == 14 ? "1232" : "1233", "dest difere do destinatário do CF-e cancelado");
-    if (!filho(inf, "emit") || !filho(inf, "total"))
+    xmlNode *emit = filho(inf, "emit"), *total = filho(inf, "total");
+    if (!emit || !total)
         return falha("1999", "faltam os grupos emit e total");
 
-    ++e_.numeroCFe;
+    // The cancellation is a CF-e of its own: a new number and key, its own date and time.
     const std::string dEmi = dataHora(agora_).substr(0, 8), hEmi = dataHora(agora_).substr(8);
     const std::string cNF = seis(static_cast<long long>(std::hash<std::string>{}(xml + hEmi) % 1000000));
-    const std::string nCFe = seis(e_.numeroCFe);
+    const std::string nCFe = seis(e_.numeroCFe + 1);
     const std::string nova = montaChave(v.chave.substr(0, 2), dEmi, e_.cnpjContribuinte, e_.serie, nCFe, cNF);
     const std::string id = "CFe" + nova;
-    xmlSetProp(inf, X("Id"), X(id.c_str()));
-    xmlSetProp(inf, X("versao"), X("0.07"));
-    novoAntes(ide, "dEmi", v.dEmi);
-    novoAntes(ide, "hEmi", v.hEmi);
-    preencheIde(ide, uf(), cNF, e_.serie, nCFe, dEmi, hEmi, nova);
-    const std::string qr = assinaturaDigital(nova + dEmi + hEmi + v.vCFe + v.cpfCnpjDest);
-    novoDepois(filho(ide, "signAC"), "assinaturaQRCODE", qr);
-    xmlNode *emit = filho(inf, "emit");
-    novoFilho(emit, "CNPJ", e_.cnpjContribuinte);
-    novoFilho(emit, "xNome", "CONTRIBUINTE EMULADO LTDA");
-    novoFilho(filho(inf, "total"), "vCFe", v.vCFe);
-    adicionaAssinatura(raiz, id, nova);
+    std::string emitido, qr;
+    try {
+        const Credenciais c = credenciais();
+        xmlUnsetProp(inf, X("chCanc"));
+        xmlSetProp(inf, X("Id"), X(id.c_str()));
+        xmlSetProp(inf, X("chCanc"), X(chave.c_str()));
+        xmlSetProp(inf, X("versao"), X("0.07"));
+        // The cancelled sale's date and time come first.
+        novoAntes(ide, "dEmi", v.dEmi);
+        novoAntes(ide, "hEmi", v.hEmi);
+        preencheIde(ide, {v.chave.substr(0, 2), cNF, e_.serie, nCFe, dEmi, hEmi, nova,
+                          std::to_string(cfg_.ambiente)});
+        qr = assinaturaQRCode(c.chave, nova, dEmi + hEmi, v.vCFe, v.cpfCnpjDest);
+        novoDepois(filho(ide, "signAC"), "assinaturaQRCODE", qr);
+        novoFilho(emit, "CNPJ", e_.cnpjContribuinte);
+        completaEmitente(emit, e_.uf);
+        novoFilho(emit, "IE", v.ie);
+        if (!v.im.empty())
+            novoFilho(emit, "IM", v.im);
+        novoFilho(total, "vCFe", v.vCFe);
+        adicionaObsFisco(inf, "Cancelamento emitido pelo emulador de MF-e");
+        assinaDocumento(inf, c);
+        emitido = serializaEmitido(doc.doc());
+    } catch (const std::exception &er) {
+        registra("SAT", "erro", std::string("falha no cancelamento: ") + er.what());
+        return comCCCC("07099", "0000", std::string("Erro desconhecido no cancelamento: ") + er.what());
+    }
+    ++e_.numeroCFe;
     v.cancelada = true;
-    const std::string b64 = base64(serializaEmitido(doc.doc()));
+    e_.ultimoCFe = nova;
+    e_.memoriaUsadaKB += static_cast<long long>(emitido.size() / 1024 + 1);
+    e_.ultimaComunicacao = e_.ultimaTransmissao = agora_;
     registra("SAT", "info", "CF-e " + v.chave + " cancelado pelo CF-e " + nova);
-    return sessao_ + "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado|||" + b64 + "|" +
-           dEmi + hEmi + "|" + id + "|" + v.vCFe + "|" + v.cpfCnpjDest + "|" + qr;
+    return sessao_ + "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado|||" +
+           base64(emitido) + "|" + dEmi + hEmi + "|" + id + "|" + v.vCFe + "|" + v.cpfCnpjDest + "|" + qr;
 }
 
 } // namespace emulador

@@ -1,6 +1,9 @@
 #include "Codigos.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -73,65 +76,53 @@ int digitoChave(const std::string &k) {
     return dv >= 10 ? 0 : dv;
 }
 
+const Uf *ufPorCodigo(int codigo) {
+    static const Uf ufs[] = {
+        {11, "RO", "PORTO VELHO", "76801000"},    {12, "AC", "RIO BRANCO", "69900000"},
+        {13, "AM", "MANAUS", "69005000"},         {14, "RR", "BOA VISTA", "69301000"},
+        {15, "PA", "BELEM", "66010000"},          {16, "AP", "MACAPA", "68900000"},
+        {17, "TO", "PALMAS", "77001000"},         {21, "MA", "SAO LUIS", "65010000"},
+        {22, "PI", "TERESINA", "64000000"},       {23, "CE", "FORTALEZA", "60025000"},
+        {24, "RN", "NATAL", "59025000"},          {25, "PB", "JOAO PESSOA", "58010000"},
+        {26, "PE", "RECIFE", "50010000"},         {27, "AL", "MACEIO", "57020000"},
+        {28, "SE", "ARACAJU", "49010000"},        {29, "BA", "SALVADOR", "40020000"},
+        {31, "MG", "BELO HORIZONTE", "30130000"}, {32, "ES", "VITORIA", "29010000"},
+        {33, "RJ", "RIO DE JANEIRO", "20010000"}, {35, "SP", "SAO PAULO", "01001000"},
+        {41, "PR", "CURITIBA", "80010000"},       {42, "SC", "FLORIANOPOLIS", "88010000"},
+        {43, "RS", "PORTO ALEGRE", "90010000"},   {50, "MS", "CAMPO GRANDE", "79002000"},
+        {51, "MT", "CUIABA", "78005000"},         {52, "GO", "GOIANIA", "74003000"},
+        {53, "DF", "BRASILIA", "70040000"},
+    };
+    for (const Uf &u : ufs)
+        if (u.codigo == codigo)
+            return &u;
+    return nullptr;
+}
+
 std::string base64(const std::string &b) {
-    static const char *t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string r;
-    r.reserve((b.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < b.size(); i += 3) {
-        unsigned v = (unsigned char)b[i] << 16 | (unsigned char)b[i + 1] << 8 | (unsigned char)b[i + 2];
-        r += t[v >> 18];
-        r += t[(v >> 12) & 63];
-        r += t[(v >> 6) & 63];
-        r += t[v & 63];
-    }
-    if (i + 1 == b.size()) {
-        unsigned v = (unsigned char)b[i] << 16;
-        r += t[v >> 18];
-        r += t[(v >> 12) & 63];
-        r += "==";
-    } else if (i + 2 == b.size()) {
-        unsigned v = (unsigned char)b[i] << 16 | (unsigned char)b[i + 1] << 8;
-        r += t[v >> 18];
-        r += t[(v >> 12) & 63];
-        r += t[(v >> 6) & 63];
-        r += '=';
-    }
+    std::string r((b.size() + 2) / 3 * 4 + 1, '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char *>(r.data()),
+                        reinterpret_cast<const unsigned char *>(b.data()), static_cast<int>(b.size()));
+    r.resize(static_cast<size_t>(n));
     return r;
 }
 
 bool deBase64(const std::string &s, std::string &out) {
     out.clear();
-    unsigned v = 0;
-    int n = 0;
-    for (char c : s) {
-        int d = c >= 'A' && c <= 'Z'   ? c - 'A'
-                : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+'             ? 62
-                : c == '/'             ? 63
-                : c == '='             ? -2
-                                       : -1;
-        if (d == -2)
-            break;
-        if (d < 0)
-            return false;
-        v = v << 6 | unsigned(d);
-        if (++n == 4) {
-            out += char(v >> 16);
-            out += char(v >> 8 & 0xFF);
-            out += char(v & 0xFF);
-            v = 0;
-            n = 0;
-        }
-    }
-    if (n == 2)
-        out += char(v >> 4);
-    else if (n == 3) {
-        out += char(v >> 10);
-        out += char(v >> 2 & 0xFF);
-    } else if (n == 1)
+    if (s.size() % 4 != 0 || s.size() > static_cast<size_t>(INT_MAX))
         return false;
+    out.resize(s.size() / 4 * 3);
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                        reinterpret_cast<const unsigned char *>(s.data()), static_cast<int>(s.size()));
+    if (n < 0)
+        return false;
+    // The decoder counts the bytes the padding stands for.
+    const size_t enchimento = s.size() >= 2 && s.compare(s.size() - 2, 2, "==") == 0 ? 2
+                              : !s.empty() && s.back() == '='                        ? 1
+                                                                                     : 0;
+    out.resize(static_cast<size_t>(n) - enchimento);
     return true;
 }
 

@@ -22,6 +22,13 @@ int digitoChave(const std::string &chave43);
 std::string montaChave(const std::string &uf, const std::string &dEmi, const std::string &cnpj,
                        const std::string &serie, const std::string &nCFe, const std::string &cNF);
 
+// The federative units by IBGE code, with the capital and a postal code there.
+struct Uf {
+    int codigo;
+    const char *sigla, *capital, *cep;
+};
+const Uf *ufPorCodigo(int codigo); // null when no unit has that code
+
 std::string base64(const std::string &bytes);
 bool deBase64(const std::string &texto, std::string &bytes);
 

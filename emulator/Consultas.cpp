@@ -1,4 +1,5 @@
-// Queries: the device, its operational status, an earlier session's reply, the event log.
+// Queries: the device, its operational status, an earlier session's reply (and the last fiscal one's),
+// the event log.
 #include "Dispositivo.h"
 
 #include <string>
@@ -13,6 +14,15 @@ std::string Dispositivo::consultarSAT() {
 std::string Dispositivo::status(bool mfe) {
     const std::string agora = dataHora(agora_);
     const std::string ultima = e_.ultimaComunicacao ? dataHora(e_.ultimaComunicacao) : agora;
+    std::string emissaoCert, vencimentoCert;
+    try {
+        const Certificado c = Certificado::le(e_.certificadoPem);
+        emissaoCert = c.emissao();
+        vencimentoCert = c.vencimento();
+    } catch (const ErroCripto &) {
+    }
+    // Every CF-e is transmitted as it is emitted: none waits in memory.
+    const std::string semPendentes(44, '0');
     std::vector<std::string> f = {e_.serie,
                                   e_.tipoLan,
                                   "010.000.000.108",
@@ -29,12 +39,12 @@ std::string Dispositivo::status(bool mfe) {
                                   e_.versaoSB,
                                   e_.versaoLayout,
                                   e_.ultimoCFe,
-                                  e_.ultimoCFe.empty() ? std::string(44, '0') : e_.ultimoCFe,
-                                  e_.ultimoCFe.empty() ? std::string(44, '0') : e_.ultimoCFe,
-                                  e_.ultimoCFe.empty() ? "" : ultima,
+                                  semPendentes,
+                                  semPendentes,
+                                  e_.ultimaTransmissao ? dataHora(e_.ultimaTransmissao) : "",
                                   ultima,
-                                  "20250101",
-                                  "20300101",
+                                  emissaoCert,
+                                  vencimentoCert,
                                   e_.bloqueado ? "2" : "0"};
     std::string r = padrao("10000", "Resposta com Sucesso");
     for (const auto &x : f)
@@ -52,7 +62,7 @@ std::string Dispositivo::status(bool mfe) {
         }
         return o;
     };
-    std::vector<std::string> x = {"2",
+    std::vector<std::string> x = {std::to_string(cfg_.ambiente),
                                   uf(),
                                   "3",
                                   "1",
@@ -92,6 +102,13 @@ std::string Dispositivo::numeroSessao(int n) {
     if (n != std::stoi(sessao_) && respostaAnterior && respostaAnterior(n, r))
         return r;
     return padrao("11003", "Sessão não existe");
+}
+
+std::string Dispositivo::ultimaSessaoFiscal() {
+    std::string r;
+    if (e_.ultimaSessaoFiscal >= 0 && respostaFiscal && respostaFiscal(r))
+        return r;
+    return padrao("11003", "Sessão não existe: nenhuma venda ou cancelamento");
 }
 
 std::string Dispositivo::extraiLogs() {

@@ -22,6 +22,7 @@ struct Dispositivo::Operacao {
     const char *nome;
     const char *familia; // the first two digits of its result codes
     bool exigeCodigo;    // the device must be activated and textos[0] must be its activation code
+    bool fiscal;         // a sale or a cancellation: ConsultarUltimaSessaoFiscal answers its reply
     std::string (*executa)(Dispositivo &, const Argumentos &);
 };
 
@@ -29,26 +30,29 @@ const Dispositivo::Operacao *Dispositivo::operacao(const std::string &nome) {
     using A = const Argumentos &;
     using D = Dispositivo &;
     static const Operacao tabela[] = {
-        {"ConsultarSAT", "08", false, [](D d, A) { return d.consultarSAT(); }},
-        {"AtivarSAT", "04", false,
+        {"ConsultarSAT", "08", false, false, [](D d, A) { return d.consultarSAT(); }},
+        {"AtivarSAT", "04", false, false,
          [](D d, A a) { return d.ativarSAT(a.num(0), a.txt(0), a.txt(1), a.num(1)); }},
-        {"ComunicarCertificadoICPBRASIL", "05", true,
+        {"ComunicarCertificadoICPBRASIL", "05", true, false,
          [](D d, A a) { return d.comunicarCertificado(a.txt(1)); }},
-        {"AssociarAssinatura", "13", true, [](D d, A a) { return d.associarAssinatura(a.txt(1), a.txt(2)); }},
-        {"TesteFimAFim", "09", true, [](D d, A a) { return d.emite(true, a.txt(1)); }},
-        {"EnviarDadosVenda", "06", true, [](D d, A a) { return d.emite(false, a.txt(1)); }},
-        {"CancelarUltimaVenda", "07", true, [](D d, A a) { return d.cancela(a.txt(1), a.txt(2)); }},
-        {"ConsultarStatusOperacional", "10", true, [](D d, A) { return d.status(false); }},
-        {"ConsultarStatusOperacionalMFE", "10", true, [](D d, A) { return d.status(true); }},
-        {"ConsultarNumeroSessao", "11", true, [](D d, A a) { return d.numeroSessao(a.num(0)); }},
-        {"ConfigurarInterfaceDeRede", "12", true, [](D d, A a) { return d.configuraRede(false, a.txt(1)); }},
-        {"ConfigurarInterfaceDeRedeMFE", "12", true,
+        {"AssociarAssinatura", "13", true, false,
+         [](D d, A a) { return d.associarAssinatura(a.txt(1), a.txt(2)); }},
+        {"TesteFimAFim", "09", true, false, [](D d, A a) { return d.emite(true, a.txt(1)); }},
+        {"EnviarDadosVenda", "06", true, true, [](D d, A a) { return d.emite(false, a.txt(1)); }},
+        {"CancelarUltimaVenda", "07", true, true, [](D d, A a) { return d.cancela(a.txt(1), a.txt(2)); }},
+        {"ConsultarStatusOperacional", "10", true, false, [](D d, A) { return d.status(false); }},
+        {"ConsultarStatusOperacionalMFE", "10", true, false, [](D d, A) { return d.status(true); }},
+        {"ConsultarNumeroSessao", "11", true, false, [](D d, A a) { return d.numeroSessao(a.num(0)); }},
+        {"ConsultarUltimaSessaoFiscal", "11", true, false, [](D d, A) { return d.ultimaSessaoFiscal(); }},
+        {"ConfigurarInterfaceDeRede", "12", true, false,
+         [](D d, A a) { return d.configuraRede(false, a.txt(1)); }},
+        {"ConfigurarInterfaceDeRedeMFE", "12", true, false,
          [](D d, A a) { return d.configuraRede(true, a.txt(1)); }},
-        {"BloquearSAT", "16", true, [](D d, A) { return d.bloqueia(); }},
-        {"DesbloquearSAT", "17", true, [](D d, A) { return d.desbloqueia(); }},
-        {"AtualizarSoftwareSAT", "14", true, [](D d, A) { return d.atualiza(); }},
-        {"ExtrairLogs", "15", true, [](D d, A) { return d.extraiLogs(); }},
-        {"TrocarCodigoDeAtivacao", "18", true,
+        {"BloquearSAT", "16", true, false, [](D d, A) { return d.bloqueia(); }},
+        {"DesbloquearSAT", "17", true, false, [](D d, A) { return d.desbloqueia(); }},
+        {"AtualizarSoftwareSAT", "14", true, false, [](D d, A) { return d.atualiza(); }},
+        {"ExtrairLogs", "15", true, false, [](D d, A) { return d.extraiLogs(); }},
+        {"TrocarCodigoDeAtivacao", "18", true, false,
          [](D d, A a) { return d.trocaCodigo(a.txt(0), a.num(0), a.txt(1), a.txt(2)); }},
     };
     for (const Operacao &o : tabela)
@@ -113,6 +117,10 @@ std::string Dispositivo::chama(const std::string &op, int sessao, const std::vec
     e_.sessoes.push_back(sessao);
     while (e_.sessoes.size() > 100)
         e_.sessoes.pop_front();
+    fiscal_ = o->fiscal;
+    if (fiscal_)
+        e_.ultimaSessaoFiscal = sessao;
+    certificaSeFaltar();
 
     if (o->exigeCodigo) {
         const bool emergencia = op == "TrocarCodigoDeAtivacao" && a.num(0) == 2;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Codigos.h"
+#include "Cripto.h"
 
 #include <cstdint>
 #include <ctime>
@@ -22,6 +23,7 @@ struct Venda {
     std::string chave;      // 44 digits
     long long instante = 0; // epoch seconds of the emission
     std::string dEmi, hEmi, cnpjSw, signAC, numeroCaixa, cpfCnpjDest, vCFe;
+    std::string ie, im; // the issuer's, as the sale gave them
     bool cancelada = false;
 };
 
@@ -34,6 +36,9 @@ struct Estado {
     std::string imei = "356938035643809";
     bool ativado = false;
     bool aguardandoCertificado = false;
+    // The device key (PEM) and its certificate; a new key waits for its ICP-Brasil certificate. The keys
+    // are kept in files of their own beside the state.
+    std::string chavePem, chaveNovaPem, certificadoPem;
     std::string codigoAtivacao, cnpjContribuinte;
     int uf = 35;
     std::string cnpjSw, assinaturaAC; // associated signature
@@ -41,7 +46,9 @@ struct Estado {
     long long numeroCFe = 0;
     Venda ultimaVenda;
     std::string ultimoCFe;
-    long long ultimaComunicacao = 0;
+    long long ultimaComunicacao = 0; // last exchange with the tax authority
+    long long ultimaTransmissao = 0; // last CF-e transmitted: at once, as it is emitted
+    int ultimaSessaoFiscal = -1;     // the last sale's or cancellation's session
     std::vector<std::string> redes = {"NA", "NA", "NA", "NA"}; // the four network slots, "NA" when empty
     std::string tipoLan = "DHCP";
     long long memoriaUsadaKB = 0;
@@ -49,9 +56,13 @@ struct Estado {
     std::deque<int> sessoes;     // last session numbers, newest last
 };
 
+// The signAC that development kits accept in place of a signature.
+inline const std::string AssinaturaDesenvolvimento = "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
+
 // Settings read from the emulator's .ini.
 struct Configuracao {
     std::string codigoEmergencia = "EMERGENCIA123";
+    int ambiente = 2;  // tpAmb: 2 test environment (a development kit), 1 production
     std::string serie; // empty: keep the state's
     int uf = 0;        // 0: keep
 };
@@ -65,8 +76,13 @@ public:
     std::string chama(const std::string &op, int sessao, const std::vector<std::string> &textos,
                       const std::vector<int> &inteiros);
 
-    // The stored reply of an earlier session, looked up by the caller (sessions are kept outside the state).
+    // The stored reply of an earlier session, and of the last fiscal one, looked up by the caller (replies
+    // are kept outside the state).
     std::function<bool(int, std::string &)> respostaAnterior;
+    std::function<bool(std::string &)> respostaFiscal;
+
+    // Whether the last call was a sale or a cancellation (its reply is the last fiscal session's).
+    bool chamadaFiscal() const { return fiscal_; }
 
 private:
     struct Argumentos;
@@ -77,6 +93,7 @@ private:
     std::string consultarSAT();
     std::string status(bool mfe);
     std::string numeroSessao(int n);
+    std::string ultimaSessaoFiscal();
     std::string extraiLogs();
     // Ativacao.cpp
     std::string ativarSAT(int sub, const std::string &cod, const std::string &cnpj, int uf);
@@ -100,11 +117,15 @@ private:
     void registra(const std::string &origem, const std::string &nivel, const std::string &texto);
     std::string dataHora(std::time_t t) const; // AAAAMMDDHHMMSS
     std::string uf() const;                    // two digits
+    Credenciais credenciais() const;           // the device key and certificate
+    void certificaSeFaltar();                  // a device activated before it had a key gets one
+    Titular titular(const std::string &cnpj, int codigoUf) const;
 
     Estado &e_;
     const Configuracao &cfg_;
     std::time_t agora_;
     std::string sessao_; // six digits
+    bool fiscal_ = false;
 };
 
 } // namespace emulador

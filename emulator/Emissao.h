@@ -1,8 +1,9 @@
 // What the device adds to the documents it emits, shared by the sale (CF-e) and its cancellation
-// (CFeCanc).
+// (CFeCanc): identification, issuer, QR-code signature, the enveloped XML signature, the bytes returned.
 #pragma once
 
 #include "ArvoreXml.h"
+#include "Dispositivo.h"
 
 #include <string>
 
@@ -14,20 +15,28 @@ struct Erro {
 };
 void exige(bool cond, const std::string &msg); // Erro with CCCC 1999 when not 'cond'
 
-// Deterministic pseudo-random bytes from a text (signatures of the emulated device).
-std::string bytesDe(const std::string &semente, size_t n);
-std::string assinaturaDigital(const std::string &semente);
-
 // The identification a device puts in ide, before the application's CNPJ.
-void preencheIde(xmlNode *ide, const std::string &uf, const std::string &cNF, const std::string &serie,
-                 const std::string &nCFe, const std::string &dEmi, const std::string &hEmi,
-                 const std::string &chave);
+struct Identificacao {
+    std::string cUF, cNF, nserieSAT, nCFe, dEmi, hEmi, chave, tpAmb;
+};
+void preencheIde(xmlNode *ide, const Identificacao &id);
+
+// The issuer's name and address (in the capital of its state) after emit/CNPJ.
+void completaEmitente(xmlNode *emit, int codigoUf);
+
+// One obsFisco in infAdic (made when missing).
+void adicionaObsFisco(xmlNode *inf, const std::string &texto);
+
+// assinaturaQRCODE: Base64 of the RSA-SHA256 signature of "key|AAAAMMDDHHMMSS|vCFe|CPF or CNPJ".
+std::string assinaturaQRCode(const Chave &k, const std::string &chave, const std::string &dataHora,
+                             const std::string &vCFe, const std::string &cpfCnpj);
+
+// The enveloped XML signature of infCFe (its Id the reference), after infCFe: inclusive canonical XML
+// 1.0, SHA-256, RSA-SHA256, the certificate in KeyInfo.
+void assinaDocumento(xmlNode *inf, const Credenciais &c);
 
 // The emitted document as the device returns it: UTF-8, and labelled so, whatever the application's
 // document declared.
 std::string serializaEmitido(xmlDoc *doc);
-
-// The enveloped signature after infCFe.
-void adicionaAssinatura(xmlNode *raiz, const std::string &id, const std::string &semente);
 
 } // namespace emulador

@@ -1,62 +1,97 @@
 // The sale (EnviarDadosVenda) and the end-to-end test (TesteFimAFim): the CF-e the application sends is
-// read and checked, then completed with what the device adds, signed and returned.
+// read and checked, then completed with what the device adds (values, taxes, totals, identification,
+// issuer), signed and returned.
 #include "Dispositivo.h"
 #include "Emissao.h"
 #include "XmlDoc.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace emulador {
 
 namespace {
 
+__extension__ typedef __int128 i128;
+
+// a x b / divisor, rounded half up; all values non-negative.
+long long arredonda(i128 a, i128 b, i128 divisor) {
+    return static_cast<long long>((a * b + divisor / 2) / divisor);
+}
+
+long long valor(xmlNode *pai, const char *nome, int casas, const std::string &onde) {
+    long long v = 0;
+    exige(decimal(textoFilho(pai, nome), casas, v), onde + "/" + nome + " inválido");
+    return v;
+}
+
 struct Item {
-    xmlNode *prod;
-    long long vProd, vItem; // cents
+    xmlNode *det, *prod;
+    long long vProd = 0, vDesc = 0, vOutro = 0; // cents
+    long long vRatDesc = 0, vRatAcr = 0, vItem = 0;
+    long long base() const { return vProd - vDesc + vOutro; }
 };
 
 // What the device takes from the application's CF-e.
 struct VendaLida {
-    std::string versao, cnpjSw, signAC, caixa, cnpjEmit, cpfCnpjDest;
+    std::string versao, cnpjSw, signAC, caixa, cnpjEmit, ie, im, cpfCnpjDest;
     xmlNode *inf, *ide, *emit, *total, *pgto;
     std::vector<Item> itens;
-    long long soma = 0, vCFe = 0, pago = 0; // cents
+    long long descSub = 0, acresSub = 0, vCFe = 0, pago = 0; // cents
 };
 
-// vProd = qCom x vUnCom, rounded or truncated as indRegra says; vItem = vProd - vDesc + vOutro.
+// vProd = qCom x vUnCom, rounded or truncated as indRegra says.
 Item leItem(xmlNode *det, int nItem) {
     const std::string item = "det " + std::to_string(nItem);
     exige(atributoDe(det, "nItem") == std::to_string(nItem),
           item + ": nItem deve ser " + std::to_string(nItem));
-    xmlNode *prod = filho(det, "prod");
-    exige(prod, item + ": falta prod");
+    Item i{det, filho(det, "prod")};
+    exige(i.prod, item + ": falta prod");
     exige(filho(det, "imposto"), item + ": falta imposto");
     for (const char *obr : {"cProd", "xProd", "CFOP", "uCom"})
-        exige(!textoFilho(prod, obr).empty(), item + ": falta prod/" + obr);
-    long long q = 0, vu = 0, desc = 0, outro = 0;
-    exige(decimal(textoFilho(prod, "qCom"), 4, q), item + ": prod/qCom inválido");
-    exige(decimal(textoFilho(prod, "vUnCom"), 3, vu), item + ": prod/vUnCom inválido");
-    const std::string regra = textoFilho(prod, "indRegra");
+        exige(!textoFilho(i.prod, obr).empty(), item + ": falta prod/" + obr);
+    const long long q = valor(i.prod, "qCom", 4, item + ": prod"),
+                    vu = valor(i.prod, "vUnCom", 3, item + ": prod");
+    const std::string regra = textoFilho(i.prod, "indRegra");
     exige(regra == "A" || regra == "T", item + ": prod/indRegra deve ser A ou T");
-    if (filho(prod, "vDesc"))
-        exige(decimal(textoFilho(prod, "vDesc"), 2, desc), item + ": prod/vDesc inválido");
-    if (filho(prod, "vOutro"))
-        exige(decimal(textoFilho(prod, "vOutro"), 2, outro), item + ": prod/vOutro inválido");
+    if (filho(i.prod, "vDesc"))
+        i.vDesc = valor(i.prod, "vDesc", 2, item + ": prod");
+    if (filho(i.prod, "vOutro"))
+        i.vOutro = valor(i.prod, "vOutro", 2, item + ": prod");
     // q (10^-4) x vu (10^-3) is in 10^-7; cents are 10^-2.
-    __extension__ typedef __int128 i128;
     const i128 bruto = static_cast<i128>(q) * vu;
-    long long vProd = static_cast<long long>(bruto / 100000);
-    if (regra == "A" && bruto % 100000 >= 50000)
-        ++vProd;
-    const long long vItem = vProd - desc + outro;
-    exige(vItem >= 0, item + ": valor do item negativo");
-    return {prod, vProd, vItem};
+    i.vProd = static_cast<long long>(bruto / 100000) + (regra == "A" && bruto % 100000 >= 50000 ? 1 : 0);
+    exige(i.base() >= 0, item + ": valor do item negativo");
+    return i;
+}
+
+// A subtotal discount or surcharge shared out over the items in proportion to their values, each share
+// rounded down and the cents left over given to the largest remainders, so the shares add up exactly.
+void rateia(std::vector<Item> &itens, long long total, long long Item::*parte) {
+    i128 soma = 0;
+    for (const Item &i : itens)
+        soma += i.base();
+    if (total == 0 || soma == 0)
+        return;
+    std::vector<std::pair<i128, size_t>> restos;
+    long long dado = 0;
+    for (size_t k = 0; k < itens.size(); ++k) {
+        const i128 exato = static_cast<i128>(total) * itens[k].base();
+        itens[k].*parte = static_cast<long long>(exato / soma);
+        dado += itens[k].*parte;
+        restos.emplace_back(exato % soma, k);
+    }
+    std::stable_sort(restos.begin(), restos.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (size_t k = 0; dado < total; ++k, ++dado)
+        ++(itens[restos[k % restos.size()].second].*parte);
 }
 
 // Reads and checks the sale; raises Erro. 'associado' is the device's state for a sale, null for a test
 // (which accepts any software house and signature).
-VendaLida leVenda(xmlNode *raiz, const Estado *associado) {
+VendaLida leVenda(xmlNode *raiz, const Estado *associado, bool producao) {
     VendaLida v{};
     exige(nomeE(raiz, "CFe"), "o elemento raiz deve ser CFe");
     v.inf = filho(raiz, "infCFe");
@@ -81,13 +116,17 @@ VendaLida leVenda(xmlNode *raiz, const Estado *associado) {
     exige(!v.signAC.empty(), "ide/signAC vazio");
     exige(soDigitos(v.caixa, 3, 3), "ide/numeroCaixa deve ter 3 dígitos");
     v.cnpjEmit = textoFilho(v.emit, "CNPJ");
+    v.ie = textoFilho(v.emit, "IE");
+    v.im = textoFilho(v.emit, "IM");
     exige(soDigitos(v.cnpjEmit, 14, 14), "emit/CNPJ deve ter 14 dígitos");
-    exige(soDigitos(textoFilho(v.emit, "IE"), 2, 14), "emit/IE deve ter de 2 a 14 dígitos");
+    exige(soDigitos(v.ie, 2, 14), "emit/IE deve ter de 2 a 14 dígitos");
     if (associado) {
         if (v.cnpjSw != associado->cnpjSw)
             throw Erro{"1454", "ide/CNPJ difere do CNPJ da software house vinculado"};
         if (v.signAC != associado->assinaturaAC)
             throw Erro{"1455", "ide/signAC difere da assinatura vinculada"};
+        if (producao && v.signAC == AssinaturaDesenvolvimento)
+            throw Erro{"1455", "a assinatura de desenvolvimento não vale em equipamento de produção"};
         exige(v.cnpjEmit == associado->cnpjContribuinte, "emit/CNPJ difere do CNPJ do contribuinte ativado");
     }
     v.cpfCnpjDest = textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ");
@@ -97,32 +136,33 @@ VendaLida leVenda(xmlNode *raiz, const Estado *associado) {
             continue;
         exige(v.itens.size() < 500, "mais de 500 itens");
         v.itens.push_back(leItem(det, static_cast<int>(v.itens.size()) + 1));
-        v.soma += v.itens.back().vItem;
     }
     exige(!v.itens.empty(), "o CF-e deve ter ao menos um item (det)");
 
-    long long descSub = 0, acresSub = 0;
+    long long soma = 0;
+    for (const Item &i : v.itens)
+        soma += i.base();
     if (xmlNode *da = filho(v.total, "DescAcrEntr")) {
         if (filho(da, "vDescSubtot"))
-            exige(decimal(textoFilho(da, "vDescSubtot"), 2, descSub),
-                  "total/DescAcrEntr/vDescSubtot inválido");
+            v.descSub = valor(da, "vDescSubtot", 2, "total/DescAcrEntr");
         if (filho(da, "vAcresSubtot"))
-            exige(decimal(textoFilho(da, "vAcresSubtot"), 2, acresSub),
-                  "total/DescAcrEntr/vAcresSubtot inválido");
+            v.acresSub = valor(da, "vAcresSubtot", 2, "total/DescAcrEntr");
     }
-    v.vCFe = v.soma - descSub + acresSub;
+    v.vCFe = soma - v.descSub + v.acresSub;
     if (v.vCFe < 0)
         throw Erro{"1998", "os dados resultam em valores negativos"};
+    rateia(v.itens, v.descSub, &Item::vRatDesc);
+    rateia(v.itens, v.acresSub, &Item::vRatAcr);
+    for (Item &i : v.itens)
+        i.vItem = i.base() - i.vRatDesc + i.vRatAcr;
 
     int mps = 0;
     for (xmlNode *mp = v.pgto->children; mp; mp = mp->next) {
         if (!nomeE(mp, "MP"))
             continue;
         ++mps;
-        long long valor = 0;
         exige(soDigitos(textoFilho(mp, "cMP"), 2, 2), "pgto/MP/cMP deve ter 2 dígitos");
-        exige(decimal(textoFilho(mp, "vMP"), 2, valor), "pgto/MP/vMP inválido");
-        v.pago += valor;
+        v.pago += valor(mp, "vMP", 2, "pgto/MP");
     }
     exige(mps >= 1 && mps <= 10, "pgto deve ter de 1 a 10 meios de pagamento (MP)");
     exige(v.pago >= v.vCFe,
@@ -130,36 +170,123 @@ VendaLida leVenda(xmlNode *raiz, const Estado *associado) {
     return v;
 }
 
-// The issuer's name and address, and its tax regime after IE (or IM).
-void completaEmitente(xmlNode *emit) {
-    xmlNode *n = novoDepois(filho(emit, "CNPJ"), "xNome", "CONTRIBUINTE EMULADO LTDA");
-    n = novoDepois(n, "xFant", "LOJA EMULADA");
-    xmlNode *end = novoDepois(n, "enderEmit", "");
-    novoFilho(end, "xLgr", "RUA DO MODULO FISCAL");
-    novoFilho(end, "nro", "100");
-    novoFilho(end, "xBairro", "CENTRO");
-    novoFilho(end, "xMun", "FORTALEZA");
-    novoFilho(end, "CEP", "60000000");
-    if (xmlNode *ie = filho(emit, "IE"))
-        novoDepois(filho(emit, "IM") ? filho(emit, "IM") : ie, "cRegTrib", "3");
+// Tax values of the whole sale, in cents.
+struct Tributos {
+    long long vICMS = 0, vPIS = 0, vCOFINS = 0, vPISST = 0, vCOFINSST = 0;         // goods
+    long long vBC = 0, vISS = 0, sPIS = 0, sCOFINS = 0, sPISST = 0, sCOFINSST = 0; // services
+    bool servicos = false;
+};
+
+// The value of a PIS or COFINS group (a rate on a base, or an amount per quantity), written after its data.
+long long contribuicao(xmlNode *g, const char *aliquota, const char *nomeValor, const std::string &onde) {
+    long long v = 0;
+    xmlNode *apos = filho(g, aliquota);
+    if (apos)
+        v = arredonda(valor(g, "vBC", 2, onde), valor(g, aliquota, 4, onde), 10000);
+    else if ((apos = filho(g, "vAliqProd")))
+        v = arredonda(valor(g, "qBCProd", 4, onde), valor(g, "vAliqProd", 4, onde), 1000000);
+    if (apos)
+        novoDepois(apos, nomeValor, dinheiro(v));
+    return v;
+}
+
+// Each item's taxes, as a device computes and writes them.
+Tributos calculaTributos(const std::vector<Item> &itens) {
+    Tributos t;
+    int n = 0;
+    for (const Item &i : itens) {
+        const std::string onde = "det " + std::to_string(++n) + ": imposto";
+        xmlNode *imp = filho(i.det, "imposto");
+        const bool servico = filho(imp, "ISSQN") != nullptr;
+        if (xmlNode *icms = filho(imp, "ICMS"))
+            for (const char *g : {"ICMS00", "ICMSSN900"})
+                if (xmlNode *grupo = filho(icms, g)) {
+                    const long long v =
+                        arredonda(i.vItem, valor(grupo, "pICMS", 2, onde + "/ICMS/" + g), 10000);
+                    novoDepois(filho(grupo, "pICMS"), "vICMS", dinheiro(v));
+                    t.vICMS += v;
+                }
+        for (const auto &[nome, tipo, aliquota, total, totalServ] :
+             {std::tuple{"PIS", "vPIS", "pPIS", &Tributos::vPIS, &Tributos::sPIS},
+              {"COFINS", "vCOFINS", "pCOFINS", &Tributos::vCOFINS, &Tributos::sCOFINS}}) {
+            if (xmlNode *g = filho(imp, nome))
+                for (xmlNode *c = g->children; c; c = c->next)
+                    if (c->type == XML_ELEMENT_NODE)
+                        (servico ? t.*totalServ : t.*total) +=
+                            contribuicao(c, aliquota, tipo, onde + "/" + nome + "/" + xmlutil::nomeDe(c));
+        }
+        if (xmlNode *st = filho(imp, "PISST"))
+            (servico ? t.sPISST : t.vPISST) += contribuicao(st, "pPIS", "vPIS", onde + "/PISST");
+        if (xmlNode *st = filho(imp, "COFINSST"))
+            (servico ? t.sCOFINSST : t.vCOFINSST) +=
+                contribuicao(st, "pCOFINS", "vCOFINS", onde + "/COFINSST");
+        if (xmlNode *iss = filho(imp, "ISSQN")) {
+            const std::string o = onde + "/ISSQN";
+            const long long bc = i.vItem - valor(iss, "vDeducISSQN", 2, o);
+            exige(bc >= 0, o + "/vDeducISSQN maior que o valor do item");
+            const long long v = arredonda(bc, valor(iss, "vAliq", 2, o), 10000);
+            novoDepois(filho(iss, "vDeducISSQN"), "vBC", dinheiro(bc));
+            novoDepois(filho(iss, "vAliq"), "vISSQN", dinheiro(v));
+            t.vBC += bc;
+            t.vISS += v;
+            t.servicos = true;
+        }
+    }
+    return t;
+}
+
+// The item values after the application's own: vProd after vUnCom, vItem and the shares after vOutro.
+void completaItens(const VendaLida &v) {
+    for (const Item &i : v.itens) {
+        novoDepois(filho(i.prod, "vUnCom"), "vProd", dinheiro(i.vProd));
+        xmlNode *apos = filho(i.prod, "vOutro")  ? filho(i.prod, "vOutro")
+                        : filho(i.prod, "vDesc") ? filho(i.prod, "vDesc")
+                                                 : filho(i.prod, "indRegra");
+        apos = novoDepois(apos, "vItem", dinheiro(i.vItem));
+        if (v.descSub > 0)
+            apos = novoDepois(apos, "vRatDesc", dinheiro(i.vRatDesc));
+        if (v.acresSub > 0)
+            novoDepois(apos, "vRatAcr", dinheiro(i.vRatAcr));
+    }
 }
 
 // The totals, before the application's own DescAcrEntr and vCFeLei12741, and the change.
-void completaTotais(const VendaLida &v) {
+void completaTotais(const VendaLida &v, const Tributos &t) {
+    long long vProd = 0, vDesc = 0, vOutro = 0;
+    for (const Item &i : v.itens)
+        vProd += i.vProd, vDesc += i.vDesc, vOutro += i.vOutro;
     xmlNode *icmsTot = xmlNewDocNode(v.total->doc, nullptr, X("ICMSTot"), nullptr);
     if (v.total->children)
         xmlAddPrevSibling(v.total->children, icmsTot);
     else
         xmlAddChild(v.total, icmsTot);
-    for (const char *c : {"vICMS", "vProd", "vDesc", "vPIS", "vCOFINS", "vPISST", "vCOFINSST", "vOutro"})
-        novoFilho(icmsTot, c, c == std::string("vProd") ? dinheiro(v.soma) : "0.00");
-    novoDepois(icmsTot, "vCFe", dinheiro(v.vCFe));
+    for (const auto &[nome, valor] : {std::pair{"vICMS", t.vICMS},
+                                      {"vProd", vProd},
+                                      {"vDesc", vDesc},
+                                      {"vPIS", t.vPIS},
+                                      {"vCOFINS", t.vCOFINS},
+                                      {"vPISST", t.vPISST},
+                                      {"vCOFINSST", t.vCOFINSST},
+                                      {"vOutro", vOutro}})
+        novoFilho(icmsTot, nome, dinheiro(valor));
+    xmlNode *n = novoDepois(icmsTot, "vCFe", dinheiro(v.vCFe));
+    if (t.servicos) {
+        xmlNode *iss = novoDepois(n, "ISSQNtot", "");
+        for (const auto &[nome, valor] : {std::pair{"vBC", t.vBC},
+                                          {"vISS", t.vISS},
+                                          {"vPIS", t.sPIS},
+                                          {"vCOFINS", t.sCOFINS},
+                                          {"vPISST", t.sPISST},
+                                          {"vCOFINSST", t.sCOFINSST}})
+            novoFilho(iss, nome, dinheiro(valor));
+    }
     novoFilho(v.pgto, "vTroco", dinheiro(v.pago - v.vCFe));
 }
 
 } // namespace
 
 std::string Dispositivo::emite(bool teste, const std::string &xml) {
+    const std::string fam = teste ? "09" : "06";
     auto falha = [&](const std::string &cccc, const std::string &msg) {
         registra("SAT", "erro", (teste ? "teste fim a fim recusado: " : "venda recusada: ") + msg);
         return teste ? padrao("09099", "Erro de validação do conteúdo: " + msg)
@@ -178,65 +305,66 @@ std::string Dispositivo::emite(bool teste, const std::string &xml) {
     if (!doc.valido())
         return falha("1999", "XML mal formado: " + r.motivo + " (linha " + std::to_string(r.linha) + ")");
     VendaLida v;
+    Tributos t;
     try {
-        v = leVenda(doc.raiz(), teste ? nullptr : &e_);
+        v = leVenda(doc.raiz(), teste ? nullptr : &e_, cfg_.ambiente == 1);
+        t = calculaTributos(v.itens);
     } catch (const Erro &er) {
         return falha(er.cccc, er.msg);
     }
 
-    for (const Item &i : v.itens) {
-        novoDepois(filho(i.prod, "vUnCom"), "vProd", dinheiro(i.vProd));
-        xmlNode *apos = filho(i.prod, "vOutro")  ? filho(i.prod, "vOutro")
-                        : filho(i.prod, "vDesc") ? filho(i.prod, "vDesc")
-                                                 : filho(i.prod, "indRegra");
-        novoDepois(apos, "vItem", dinheiro(i.vItem));
-    }
-    ++e_.numeroCFe;
+    // A test uses no number of the CF-e sequence.
+    const std::string nCFe = teste ? "000000" : seis(e_.numeroCFe + 1);
     const std::string dEmi = dataHora(agora_).substr(0, 8), hEmi = dataHora(agora_).substr(8);
     const std::string cNF =
         seis(static_cast<long long>(std::hash<std::string>{}(xml + dEmi + hEmi) % 1000000));
-    const std::string nCFe = seis(e_.numeroCFe);
     const std::string chave = montaChave(uf(), dEmi, v.cnpjEmit, e_.serie, nCFe, cNF);
-    const std::string id = "CFe" + chave;
-    xmlSetProp(v.inf, X("Id"), X(id.c_str()));
-    xmlSetProp(v.inf, X("versao"), X(v.versao.c_str()));
-    xmlSetProp(v.inf, X("versaoSB"), X("010100"));
-    preencheIde(v.ide, uf(), cNF, e_.serie, nCFe, dEmi, hEmi, chave);
-    novoAntes(filho(v.ide, "CNPJ"), "tpAmb", "2"); // the emulator is a test-environment device
-    const std::string qr = assinaturaDigital(chave + dEmi + hEmi + dinheiro(v.vCFe) + v.cpfCnpjDest);
-    novoDepois(filho(v.ide, "signAC"), "assinaturaQRCODE", qr);
-    completaEmitente(v.emit);
-    completaTotais(v);
-    xmlNode *adic = filho(v.inf, "infAdic");
-    if (!adic)
-        adic = novoFilho(v.inf, "infAdic");
-    xmlNode *obs = novoFilho(adic, "obsFisco");
-    xmlSetProp(obs, X("xCampo"), X("xCampo1"));
-    novoFilho(obs, "xTexto", teste ? "CF-e de teste emitido pelo emulador" : "Emitido pelo emulador de MF-e");
-    adicionaAssinatura(doc.raiz(), id, chave);
+    const std::string id = "CFe" + chave, vCFe = dinheiro(v.vCFe);
+    std::string emitido, qr;
+    try {
+        const Credenciais c = credenciais();
+        xmlUnsetProp(v.inf, X("versaoDadosEnt"));
+        xmlSetProp(v.inf, X("Id"), X(id.c_str()));
+        xmlSetProp(v.inf, X("versao"), X(v.versao.c_str()));
+        xmlSetProp(v.inf, X("versaoDadosEnt"), X(v.versao.c_str()));
+        std::string sb = e_.versaoSB;
+        sb.erase(std::remove(sb.begin(), sb.end(), '.'), sb.end());
+        xmlSetProp(v.inf, X("versaoSB"), X(sb.c_str()));
+        preencheIde(v.ide, {uf(), cNF, e_.serie, nCFe, dEmi, hEmi, chave, std::to_string(cfg_.ambiente)});
+        qr = assinaturaQRCode(c.chave, chave, dEmi + hEmi, vCFe, v.cpfCnpjDest);
+        novoDepois(filho(v.ide, "signAC"), "assinaturaQRCODE", qr);
+        completaEmitente(v.emit, e_.uf);
+        novoDepois(filho(v.emit, "IM") ? filho(v.emit, "IM") : filho(v.emit, "IE"), "cRegTrib", "3");
+        completaItens(v);
+        completaTotais(v, t);
+        adicionaObsFisco(v.inf,
+                         teste ? "CF-e de teste emitido pelo emulador" : "Emitido pelo emulador de MF-e");
+        assinaDocumento(v.inf, c);
+        emitido = serializaEmitido(doc.doc());
+    } catch (const std::exception &er) {
+        registra("SAT", "erro", std::string("falha na emissão: ") + er.what());
+        return teste ? padrao("09099", std::string("Erro desconhecido na emissão: ") + er.what())
+                     : comCCCC("06099", "0000", std::string("Erro desconhecido na emissão: ") + er.what());
+    }
 
-    const std::string emitido = serializaEmitido(doc.doc());
     const std::string b64 = base64(emitido);
     e_.memoriaUsadaKB += static_cast<long long>(emitido.size() / 1024 + 1);
-    e_.ultimaComunicacao = agora_;
+    e_.ultimaComunicacao = e_.ultimaTransmissao = agora_;
     if (teste) {
         registra("SAT", "info", "teste fim a fim emitido, chave " + chave);
         return padrao("09000", "Emitido com sucesso") + "|" + b64 + "|" + dEmi + hEmi + "|" + nCFe + "|" + id;
     }
+    ++e_.numeroCFe;
     e_.ultimoCFe = chave;
-    e_.ultimaVenda = {chave,
-                      static_cast<long long>(agora_),
-                      dEmi,
-                      hEmi,
-                      v.cnpjSw,
-                      v.signAC,
-                      v.caixa,
-                      v.cpfCnpjDest,
-                      dinheiro(v.vCFe),
-                      false};
-    registra("SAT", "info", "CF-e emitido, chave " + chave + ", total " + dinheiro(v.vCFe));
+    e_.ultimaVenda = {chave,    static_cast<long long>(agora_),
+                      dEmi,     hEmi,
+                      v.cnpjSw, v.signAC,
+                      v.caixa,  v.cpfCnpjDest,
+                      vCFe,     v.ie,
+                      v.im,     false};
+    registra("SAT", "info", "CF-e emitido, chave " + chave + ", total " + vCFe);
     return sessao_ + "|06000|0000|Emitido com sucesso + conteúdo notas|||" + b64 + "|" + dEmi + hEmi + "|" +
-           id + "|" + dinheiro(v.vCFe) + "|" + v.cpfCnpjDest + "|" + qr;
+           id + "|" + vCFe + "|" + v.cpfCnpjDest + "|" + qr;
 }
 
 } // namespace emulador

@@ -126,6 +126,7 @@ std::string responde(emulador::Armazem &a, const emulador::Ajustes &aj, Requisic
         {"ConsultarStatusOperacional", {"ConsultarStatusOperacional", {"codigoDeAtivacao"}, {}}},
         {"ConsultarStatusOperacionalMFE", {"ConsultarStatusOperacionalMFE", {"codigoDeAtivacao"}, {}}},
         {"ConsultarNumeroSessao", {"ConsultarNumeroSessao", {"codigoDeAtivacao"}, {"cNumeroDeSessao"}}},
+        {"ConsultarUltimaSessaoFiscal", {"ConsultarUltimaSessaoFiscal", {"codigoDeAtivacao"}, {}}},
         {"ConfigurarInterfaceDeRede",
          {"ConfigurarInterfaceDeRede", {"codigoDeAtivacao", "dadosConfiguracao"}, {}}},
         {"ConfigurarInterfaceDeRedeMFE",

@@ -1,4 +1,5 @@
-// The driver library: the seventeen entries of an MF-e driver, answered by the emulated device.
+// The driver library: the seventeen entries of an MF-e driver, and ConsultarUltimaSessaoFiscal of newer
+// drivers, answered by the emulated device.
 #include "Armazem.h"
 #include "XmlDoc.h"
 
@@ -115,6 +116,9 @@ MFE_API ConsultarStatusOperacionalMFE(int numeroSessao, char *codigoDeAtivacao) 
 }
 MFE_API ConsultarNumeroSessao(int numeroSessao, char *codigoDeAtivacao, int cNumeroDeSessao) {
     return chama("ConsultarNumeroSessao", numeroSessao, {s(codigoDeAtivacao)}, {cNumeroDeSessao});
+}
+MFE_API ConsultarUltimaSessaoFiscal(int numeroSessao, char *codigoDeAtivacao) {
+    return chama("ConsultarUltimaSessaoFiscal", numeroSessao, {s(codigoDeAtivacao)}, {});
 }
 MFE_API ConfigurarInterfaceDeRede(int numeroSessao, char *codigoDeAtivacao, char *dadosConfiguracao) {
     return chama("ConfigurarInterfaceDeRede", numeroSessao, {s(codigoDeAtivacao), s(dadosConfiguracao)}, {});

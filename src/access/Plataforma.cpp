@@ -1,10 +1,11 @@
 #include "Plataforma.h"
 
+#include "PerfilIni.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <utility>
 
 #ifndef QV_VERSAO
@@ -66,9 +67,8 @@ void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {
 }
 
 QString pastaIntegrador(const QString &arquivoIni) {
-    if (!arquivoIni.isEmpty() && QFileInfo::exists(arquivoIni)) {
-        QSettings ini(arquivoIni, QSettings::IniFormat);
-        QString p = ini.value(QStringLiteral("INTEGRADOR/PASTA")).toString().trimmed();
+    if (!arquivoIni.isEmpty()) {
+        const QString p = PerfilIni::le(arquivoIni, "INTEGRADOR", "PASTA");
         if (!p.isEmpty())
             return QDir::cleanPath(p);
     }

@@ -5,6 +5,7 @@
 #include "LeitorRtf.h"
 #include "Modelos.h"
 #include "PaginaOperacao.h"
+#include "PerfilIni.h"
 #include "Plataforma.h"
 #include "RegistroPaginas.h"
 
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -189,12 +189,7 @@ void TFQuilora::FormCreate() {
     NomeDLL.clear();
     RadioAcesso_->setEnabled(true);
     // The access mode remembered in the .ini; without one the user must choose before any operation.
-    QString acesso;
-    if (QFileInfo::exists(ArquivoIni)) {
-        QSettings ini(ArquivoIni, QSettings::IniFormat);
-        if (ini.status() == QSettings::NoError)
-            acesso = ini.value(QStringLiteral("DEFAULT/ACESSO")).toString();
-    }
+    const QString acesso = PerfilIni::le(ArquivoIni, "DEFAULT", "ACESSO");
     if (acesso == QLatin1String("DLL")) {
         RadioAcesso_->setItemIndex(0);
     } else if (acesso == QLatin1String("INTEGRADOR")) {
@@ -248,18 +243,14 @@ void TFQuilora::RadioAcessoClick() {
     painelDLL_->clear();
     setWindowTitle(TituloInicial);
     const bool dll = RadioAcesso_->itemIndex() != 1;
-    {
-        QSettings ini(ArquivoIni, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DEFAULT/ACESSO"),
-                     dll ? QStringLiteral("DLL") : QStringLiteral("INTEGRADOR"));
-        ini.sync();
-        if (ini.status() != QSettings::NoError) {
-            Dialogos::atual().erro(this,
-                                   QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
-                                       .arg(QDir::toNativeSeparators(ArquivoIni)));
-            NomeDLL.clear();
-            return;
-        }
+    QString erro;
+    if (!PerfilIni::grava(ArquivoIni, "DEFAULT", "ACESSO",
+                          dll ? QStringLiteral("DLL") : QStringLiteral("INTEGRADOR"), &erro)) {
+        Dialogos::atual().erro(this,
+                               QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(ArquivoIni), erro));
+        NomeDLL.clear();
+        return;
     }
     NomeDLL = dll ? Plataforma::nomeDriver() : QString();
     if (NomeDLL.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "Texto.h"
 #include "UIntegrador.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -221,7 +222,30 @@ void PaginaOperacao::BtnMostraClick() {
 void PaginaOperacao::BtnAnalisaClick() {}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
-    memoResposta_->appendPlainText(Texto::paraMemo(Texto::umaLinha(linha)));
+    const QString texto = Texto::paraMemo(Texto::umaLinha(linha));
+    if (preenchendoResposta_)
+        respostaPendente_ << texto;
+    else
+        memoResposta_->appendPlainText(texto);
+}
+
+void PaginaOperacao::adicionaRespostaEmPartes(const QString &texto) {
+    // Pieces of this many characters take the memo a few tens of milliseconds each.
+    constexpr qsizetype Parte = 256 * 1024;
+    if (!respostaPendente_.isEmpty())
+        memoResposta_->appendPlainText(respostaPendente_.join(QLatin1Char('\n')));
+    respostaPendente_.clear();
+    const QString t = Texto::paraMemo(texto);
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i <= n;) {
+        qsizetype fim = i + Parte < n ? t.indexOf(QLatin1Char('\n'), i + Parte) : n;
+        if (fim < 0)
+            fim = n;
+        memoResposta_->appendPlainText(t.mid(i, fim - i));
+        i = fim + 1;
+        if (i <= n)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void PaginaOperacao::BtnExecutaClick() {
@@ -267,6 +291,18 @@ void PaginaOperacao::BtnExecutaClick() {
 
 void PaginaOperacao::mostraResposta() {
     memoResposta_->clear();
+    // The lines reach the memo together, once, even when the decoding stops with an error: one layout
+    // of the memo instead of one per line.
+    struct Preenchimento {
+        PaginaOperacao &p;
+        explicit Preenchimento(PaginaOperacao &pg) : p(pg) { p.preenchendoResposta_ = true; }
+        ~Preenchimento() {
+            p.preenchendoResposta_ = false;
+            if (!p.respostaPendente_.isEmpty())
+                p.memoResposta_->appendPlainText(p.respostaPendente_.join(QLatin1Char('\n')));
+            p.respostaPendente_.clear();
+        }
+    } preenchimento(*this);
     const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
     if (janela().acessoIntegrador() && !xml.isEmpty()) {
         adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));

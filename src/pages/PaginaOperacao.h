@@ -76,6 +76,9 @@ protected:
 
     // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
+    // Appends a long text of many lines (a decoded log) after the lines added so far, in pieces cut at line
+    // ends, the window repainting between pieces.
+    void adicionaRespostaEmPartes(const QString &texto);
     JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
@@ -90,6 +93,8 @@ protected:
     std::atomic<bool> cancelar_{false};
 
 private:
+    QStringList respostaPendente_; // lines added while mostraResposta fills the memo
+    bool preenchendoResposta_ = false;
     QLabel *titulo_;
     QTabWidget *pc_;
     QFrame *panelComando_;

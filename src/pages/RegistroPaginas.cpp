@@ -5,6 +5,7 @@
 #include "PaginaConfiguracaoRede.h"
 #include "PaginaConsultarNumeroSessao.h"
 #include "PaginaExtrairLogs.h"
+#include "PaginaStatus.h"
 #include "PaginaTrocarCodigo.h"
 
 namespace {
@@ -21,9 +22,10 @@ constexpr struct {
     int pagina;
     Fabrica cria;
 } Modulos[] = {
-    {1, modulo<PaginaConfInterface>},      {2, modulo<PaginaAtivarSAT>},
-    {3, modulo<PaginaAssociarAssinatura>}, {6, modulo<PaginaTrocarCodigo>},
-    {7, modulo<PaginaExtrairLogs>},        {10, modulo<PaginaConsultarNumeroSessao>},
+    {1, modulo<PaginaConfInterface>},          {2, modulo<PaginaAtivarSAT>},
+    {3, modulo<PaginaAssociarAssinatura>},     {5, modulo<PaginaStatus>},
+    {6, modulo<PaginaTrocarCodigo>},           {7, modulo<PaginaExtrairLogs>},
+    {10, modulo<PaginaConsultarNumeroSessao>}, {15, modulo<PaginaStatusMFE>},
     {16, modulo<PaginaConfInterfaceMFE>},
 };
 

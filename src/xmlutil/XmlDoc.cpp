@@ -4,8 +4,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
-#include <libxml/xmlschemas.h>
+#include <libxml/xpath.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -334,33 +335,26 @@ std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) co
 }
 
 xmlNode *Documento::primeiro(std::string_view caminho) const {
-    while (!caminho.empty() && caminho.front() == '/')
-        caminho.remove_prefix(1);
-    std::vector<std::string> nomes;
-    while (!caminho.empty()) {
-        size_t p = caminho.find('/');
-        nomes.emplace_back(caminho.substr(0, p));
-        if (p == std::string_view::npos)
-            break;
-        caminho.remove_prefix(p + 1);
-    }
-    xmlNode *r = raiz();
-    if (nomes.empty() || !r || nomeDe(r) != nomes[0])
+    if (!doc_ || caminho.substr(0, 2) != "//" || caminho.size() == 2)
         return nullptr;
-    // Depth-first in document order over every branch that matches the names so far.
-    struct Busca {
-        const std::vector<std::string> &n;
-        xmlNode *em(xmlNode *no, size_t i) {
-            if (i == n.size())
-                return no;
-            for (xmlNode *c = no->children; c; c = c->next)
-                if (c->type == XML_ELEMENT_NODE && nomeDe(c) == n[i])
-                    if (xmlNode *a = em(c, i + 1))
-                        return a;
+    // Only element names between the slashes, so the text evaluated is always a plain location path.
+    for (size_t i = 2; i < caminho.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(caminho[i]);
+        const bool nome = std::isalnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80;
+        if (!nome && !(c == '/' && caminho[i - 1] != '/' && i + 1 < caminho.size()))
             return nullptr;
-        }
-    } busca{nomes};
-    return busca.em(r, 1);
+    }
+    xmlXPathContextPtr ctx = xmlXPathNewContext(doc_);
+    if (!ctx)
+        return nullptr;
+    const std::string expr(caminho);
+    xmlXPathObjectPtr r = xmlXPathEvalExpression(X(expr.c_str()), ctx);
+    xmlNode *achado = nullptr;
+    if (r && r->type == XPATH_NODESET && r->nodesetval && r->nodesetval->nodeNr > 0)
+        achado = r->nodesetval->nodeTab[0]; // node sets come in document order
+    xmlXPathFreeObject(r);
+    xmlXPathFreeContext(ctx);
+    return achado;
 }
 
 std::optional<std::string> Documento::atributo(xmlNode *no, const char *nome) const {
@@ -467,61 +461,6 @@ std::vector<xmlNode *> filhosElementos(xmlNode *no) {
 
 std::string nomeDe(xmlNode *no) {
     return no && no->name ? C(no->name) : std::string();
-}
-
-namespace {
-void coletaErro(void *ctx, const xmlError *e) {
-    auto *s = static_cast<std::string *>(ctx);
-    if (!e || !e->message)
-        return;
-    if (!s->empty())
-        *s += "\n";
-    *s += apara(e->message);
-}
-// libxml2 2.9 declares the callback without const.
-void coletaErroNc(void *ctx, xmlError *e) {
-    coletaErro(ctx, e);
-}
-} // namespace
-
-Esquema::Esquema(const std::string &caminho) {
-    inicializa();
-    std::string erros;
-    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
-    if (!p)
-        throw ErroXml("Não foi possível ler o esquema " + caminho);
-    xmlSchemaSetParserStructuredErrors(p, coletaErroNc, &erros);
-    schema_ = xmlSchemaParse(p);
-    xmlSchemaFreeParserCtxt(p);
-    if (!schema_)
-        throw ErroXml("Esquema inválido (" + caminho + "): " + erros);
-}
-
-Esquema::~Esquema() {
-    if (schema_)
-        xmlSchemaFree(schema_);
-}
-
-std::string Esquema::valida(const Documento &doc) const {
-    std::string erros;
-    xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema_);
-    xmlSchemaSetValidStructuredErrors(v, coletaErroNc, &erros);
-    int r = xmlSchemaValidateDoc(v, doc.doc());
-    xmlSchemaFreeValidCtxt(v);
-    if (r != 0 && erros.empty())
-        erros = "Documento inválido.";
-    return erros;
-}
-
-std::string Esquema::validaElemento(xmlNode *elemento) const {
-    std::string erros;
-    xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema_);
-    xmlSchemaSetValidStructuredErrors(v, coletaErroNc, &erros);
-    int r = xmlSchemaValidateOneElement(v, elemento);
-    xmlSchemaFreeValidCtxt(v);
-    if (r != 0 && erros.empty())
-        erros = "Elemento inválido.";
-    return erros;
 }
 
 } // namespace xmlutil

@@ -11,7 +11,6 @@
 
 typedef struct _xmlDoc xmlDoc;
 typedef struct _xmlNode xmlNode;
-typedef struct _xmlSchema xmlSchema;
 
 namespace xmlutil {
 
@@ -69,7 +68,8 @@ public:
     std::string textoPorCaminho(std::initializer_list<std::string_view> nomes) const;
     std::string textoPorCaminho(const std::vector<std::string> &nomes) const;
 
-    // First node matching "//A/B/C" (an absolute path from the root), or null.
+    // First node, in document order, matching "//A/B/C": an A anywhere in the document, then its child B
+    // and that one's child C. Null when nothing matches or the path has another form.
     xmlNode *primeiro(std::string_view caminho) const;
 
     std::optional<std::string> atributo(xmlNode *no, const char *nome) const;
@@ -100,21 +100,5 @@ std::string escapaTexto(std::string_view valor);
 // Children of a node that are elements, in order.
 std::vector<xmlNode *> filhosElementos(xmlNode *no);
 std::string nomeDe(xmlNode *no);
-
-// A compiled XSD. Validation of single elements of a document.
-class Esquema {
-public:
-    explicit Esquema(const std::string &caminho); // raises ErroXml
-    ~Esquema();
-    Esquema(const Esquema &) = delete;
-    Esquema &operator=(const Esquema &) = delete;
-    // Empty when the document is valid, else the reasons, one per line.
-    std::string valida(const Documento &doc) const;
-    // Validates one element with its subtree, as the root of a document of its own.
-    std::string validaElemento(xmlNode *elemento) const;
-
-private:
-    xmlSchema *schema_ = nullptr;
-};
 
 } // namespace xmlutil

@@ -2,10 +2,12 @@
 
 #include "Espera.h"
 #include "Plataforma.h"
+#include "XmlDoc.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QWindow>
@@ -82,6 +84,36 @@ void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
         arquivos.isEmpty() ? origem.entryList({QStringLiteral("*.HLP")}, QDir::Files) : arquivos;
     for (const QString &a : lista)
         QFile::copy(origem.filePath(a), caminho(QStringLiteral("HELP/") + a));
+}
+
+IntegradorDeTeste::IntegradorDeTeste(const QString &raiz) : raiz_(raiz) {
+    QDir().mkpath(raiz + QStringLiteral("/Input"));
+    QDir().mkpath(raiz + QStringLiteral("/Output"));
+    QObject::connect(&relogio_, &QTimer::timeout, [this] { responde(); });
+    relogio_.start(20);
+}
+
+void IntegradorDeTeste::responde() {
+    static const QRegularExpression id(QStringLiteral("<Identificador>\\s*<Valor>(\\d+)</Valor>"));
+    QDir entrada(raiz_ + QStringLiteral("/Input"));
+    for (const QString &nome : entrada.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+        QFile f(entrada.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const auto m = id.match(QString::fromUtf8(f.readAll()));
+        f.close();
+        f.remove();
+        if (!m.hasMatch())
+            continue;
+        const std::string r =
+            xmlutil::escapaTexto(std::string_view(retorno.constData(), size_t(retorno.size())));
+        QFile resposta(raiz_ + QStringLiteral("/Output/resposta") + m.captured(1) + QStringLiteral(".xml"));
+        resposta.open(QIODevice::WriteOnly);
+        resposta.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>" +
+                       m.captured(1).toUtf8() + "</Valor></Identificador><Resposta><retorno>" +
+                       QByteArray::fromStdString(r) + "</retorno></Resposta></Integrador>");
+        ++respondidas;
+    }
 }
 
 QStringList linhas(const QString &texto) {

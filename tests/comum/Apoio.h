@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 struct Caixa {
@@ -88,6 +89,21 @@ private:
     QTemporaryDir dir_;
     QString executavelAnterior_;
     QString pastaAnterior_;
+};
+
+// Plays the Integrador from the test's own event loop (which runs while the console waits): every
+// request file that appears in <raiz>/Input is taken and answered in <raiz>/Output, under the request's
+// identifier, with 'retorno' as the reply string.
+class IntegradorDeTeste {
+public:
+    explicit IntegradorDeTeste(const QString &raiz);
+    QByteArray retorno;
+    int respondidas = 0;
+
+private:
+    void responde();
+    QString raiz_;
+    QTimer relogio_;
 };
 
 // Finds a child by object name or fails the test.

@@ -5,16 +5,19 @@
 #include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
+#include "Texto.h"
 #include "UIntegrador.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -108,6 +111,93 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     r = linhas(resposta(j, 0));
     EXPECT_EQ(r.first(), "---- Resposta XML Integrador -------------------------");
     EXPECT_EQ(r.last(), j.estado.NumSessao + "|08098|SAT em processamento. Tente novamente.||");
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+}
+
+namespace {
+// The status block of a page after its reply line: the labelled lines ("label ... value") and the
+// others, in order.
+struct Bloco {
+    QStringList linhas;
+    QList<std::pair<QString, QString>> rotulados; // label, value
+};
+
+Bloco blocoStatus(TFQuilora &j, int p) {
+    static const QRegularExpression rotulada(QStringLiteral("^ (\\S.*?) \\.+ (.*)$"));
+    const QStringList memo = linhas(resposta(j, p));
+    Bloco b;
+    b.linhas = memo.mid(memo.indexOf(Texto::paraExibicao(j.estado.RetornoMFE)) + 1);
+    for (const QString &l : b.linhas)
+        if (const auto m = rotulada.match(l); m.hasMatch())
+            b.rotulados.push_back({m.captured(1), m.captured(2)});
+    return b;
+}
+} // namespace
+
+// Every field of the emulated device's two status replies reaches its line, in both access modes.
+TEST_F(ConsoleEmulado, StatusDoEmuladorDecodificadoNosDoisAcessos) {
+    ini("DLL");
+    ProcessoIntegrador integrador(raiz, dispositivo);
+    TFQuilora j;
+    ativa(j);
+    // Two network configurations, the second with quotes the device escapes in its reply.
+    QLibrary driver(pasta.caminho(Plataforma::nomeDriver()));
+    auto configura = reinterpret_cast<const char *(*)(int, const char *, const char *)>(
+        driver.resolve("ConfigurarInterfaceDeRedeMFE"));
+    ASSERT_NE(configura, nullptr);
+    ASSERT_TRUE(
+        QByteArray(configura(424242, "codigo123",
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><tipoInter>ETHE</tipoInter>"
+                             "<tipoLan>DHCP</tipoLan></config>|<config><tipoInter>WIFI</tipoInter>"
+                             "<tipoLan>DHCP</tipoLan><ssid>Caf\xC3\xA9 \"Central\"</ssid></config>"))
+            .contains("|12000|"));
+    for (const char *acesso : {"RadioAcesso_0", "RadioAcesso_1"}) {
+        SCOPED_TRACE(acesso);
+        clica(&j, acesso);
+        clica(&j, "BtnConsultarStatus");
+        achar<QLineEdit>(&j, "EdtCodAtiv_5")->setText("codigo123");
+        clica(&j, "BtnMostra_5");
+        clica(&j, "BtnExecuta_5");
+        const QList<QByteArray> campos5 = j.estado.RetornoMFE.split('|');
+        Bloco b = blocoStatus(j, 5);
+        ASSERT_EQ(campos5.size(), 28);
+        EXPECT_EQ(campos5[1], "10000");
+        ASSERT_EQ(b.linhas.size(), 2 + 23 + 1);
+        ASSERT_EQ(b.rotulados.size(), 23);
+        for (int i = 5; i < 27; ++i)
+            EXPECT_EQ(b.rotulados[i - 5].second, Texto::paraExibicao(campos5[i])) << i;
+        EXPECT_EQ(b.rotulados.last(), std::make_pair(QString("ESTADO_OPERACAO"), QString("DESBLOQUEADO")));
+        EXPECT_EQ(b.linhas.last(), QString(46, '-'));
+
+        clica(&j, "BtnConsultarStatusMFE");
+        achar<QLineEdit>(&j, "EdtCodAtiv_15")->setText("codigo123");
+        clica(&j, "BtnMostra_15");
+        clica(&j, "BtnExecuta_15");
+        const QList<QByteArray> campos = j.estado.RetornoMFE.split('|');
+        ASSERT_EQ(campos.size(), 59); // fields 0 to 57, each ended by a "|"
+        b = blocoStatus(j, 15);
+        // All 53 fields but the four left out when empty or zero and the two unused networks.
+        ASSERT_EQ(b.rotulados.size(), 53 - 6);
+        const std::map<QString, QString> valores(b.rotulados.begin(), b.rotulados.end());
+        EXPECT_EQ(valores.at("Número de Série"), Texto::paraExibicao(campos[5]));
+        EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d:\\d\\d$")
+                        .match(valores.at("Horário Atual"))
+                        .hasMatch());
+        EXPECT_EQ(valores.at("Estado"), "DESBLOQUEADO");
+        EXPECT_EQ(valores.at("Ambiente"), "TESTES");
+        EXPECT_EQ(valores.at("UF"), "SP (35)");
+        EXPECT_EQ(valores.at("Canal de Comunic. em uso"), "ETHERNET");
+        EXPECT_EQ(valores.at("Horário da Violação"), "00/00/0000 - 00:00:00");
+        EXPECT_EQ(valores.at("MAC da interface ETHERNET"), Texto::paraExibicao(campos[45]));
+        EXPECT_EQ(b.rotulados.last(), std::make_pair(QString("Cupons pendentes de envio"), QString("0")));
+        const QStringList rede2 = {" Configuração da rede 2 ..... ",    " ",
+                                   "<?xml version=\"1.0\"?>",           "<config>",
+                                   "  <tipoInter>WIFI</tipoInter>",     "  <tipoLan>DHCP</tipoLan>",
+                                   "  <ssid>Café \"Central\"</ssid>",   "</config>",
+                                   " Operadora do Celular ....... VIVO"};
+        EXPECT_EQ(b.linhas.mid(b.linhas.indexOf(rede2.first()), rede2.size()), rede2);
+        EXPECT_EQ(b.linhas.value(b.linhas.indexOf(" Configuração da rede 1 ..... ") + 3), "<config>");
+    }
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 

@@ -1,7 +1,5 @@
 // The emulated device through the driver library's C entries, loaded with dlopen as a console does.
-#include "Armazem.h"
-#include "Dispositivo.h"
-#include "XmlDoc.h"
+#include "ApoioEmulador.h"
 
 #include <libxml/parser.h>
 
@@ -13,153 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
-
-namespace fs = std::filesystem;
-using emulador::base64;
-
-namespace {
-
-std::vector<std::string> campos(const std::string &r) {
-    std::vector<std::string> v;
-    size_t p = 0;
-    for (;;) {
-        size_t f = r.find('|', p);
-        v.push_back(r.substr(p, f == std::string::npos ? std::string::npos : f - p));
-        if (f == std::string::npos)
-            break;
-        p = f + 1;
-    }
-    return v;
-}
-
-const std::string CNPJ_CONTRIB = emulador::cnpjComDigitos("112223330001");
-const std::string CNPJ_SW = emulador::cnpjComDigitos("167161140001");
-const std::string ASSINATURA = base64(std::string(256, '\x5a'));
-const std::string CODIGO = "senha1234";
-
-std::string cfe(const std::string &cnpjSw, const std::string &sign, const std::string &emit, int itens = 2,
-                const std::string &pago = "100.00", const std::string &versao = "0.07") {
-    std::ostringstream o;
-    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versaoDadosEnt=\"" << versao
-      << "\"><ide><CNPJ>" << cnpjSw << "</CNPJ><signAC>" << sign
-      << "</signAC><numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>" << emit
-      << "</CNPJ><IE>111111111111</IE><indRatISSQN>N</indRatISSQN></emit><dest><CPF>11144477735</CPF></dest>";
-    for (int i = 1; i <= itens; ++i)
-        o << "<det nItem=\"" << i << "\"><prod><cProd>" << i << "</cProd><xProd>Caf\xC3\xA9 " << i
-          << "</xProd><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>1.255</vUnCom><indRegra>A</"
-             "indRegra>"
-             "</prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00></ICMS></"
-             "imposto>"
-             "</det>";
-    o << "<total/><pgto><MP><cMP>01</cMP><vMP>" << pago << "</vMP></MP></pgto></infCFe></CFe>";
-    return o.str();
-}
-
-class Driver {
-public:
-    Driver() { h_ = dlopen(QV_DRIVER_EMULADO, RTLD_NOW | RTLD_LOCAL); }
-    ~Driver() {} // stays loaded, as a console keeps it
-    template <typename F> F f(const char *nome) { return reinterpret_cast<F>(dlsym(h_, nome)); }
-    void *h_;
-};
-
-Driver &driver() {
-    static Driver d;
-    return d;
-}
-
-// A device of its own for each test.
-class Emulador : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pasta = fs::temp_directory_path() / ("mfe-teste-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(pasta);
-        fs::create_directories(pasta);
-        setenv("MFE_EMULADOR_DIR", pasta.c_str(), 1);
-        ASSERT_NE(driver().h_, nullptr) << dlerror();
-    }
-    void TearDown() override {
-        unsetenv("MFE_EMULADOR_DIR");
-        fs::remove_all(pasta);
-    }
-    void ajustes(const std::string &ini) { std::ofstream(pasta / "mfe-emulador.ini") << ini; }
-
-    int ns = 100;
-    std::string chama(const std::string &op, std::vector<std::string> a = {}, std::vector<int> n = {}) {
-        auto &d = driver();
-        ++ns;
-        using T = char *;
-        auto c = [&](size_t i) { return a.size() > i ? const_cast<char *>(a[i].c_str()) : nullptr; };
-        if (op == "ConsultarSAT")
-            return d.f<T (*)(int)>("ConsultarSAT")(ns);
-        if (op == "AtivarSAT")
-            return d.f<T (*)(int, int, char *, char *, int)>("AtivarSAT")(ns, n.at(0), c(0), c(1), n.at(1));
-        if (op == "AssociarAssinatura" || op == "CancelarUltimaVenda")
-            return d.f<T (*)(int, char *, char *, char *)>(op.c_str())(ns, c(0), c(1), c(2));
-        if (op == "TesteFimAFim" || op == "EnviarDadosVenda" || op == "ConfigurarInterfaceDeRede" ||
-            op == "ConfigurarInterfaceDeRedeMFE" || op == "ComunicarCertificadoICPBRASIL")
-            return d.f<T (*)(int, char *, char *)>(op.c_str())(ns, c(0), c(1));
-        if (op == "ConsultarNumeroSessao")
-            return d.f<T (*)(int, char *, int)>(op.c_str())(ns, c(0), n.at(0));
-        if (op == "TrocarCodigoDeAtivacao")
-            return d.f<T (*)(int, char *, int, char *, char *)>(op.c_str())(ns, c(0), n.at(0), c(1), c(2));
-        return d.f<T (*)(int, char *)>(op.c_str())(ns, c(0));
-    }
-    std::string codigo(const std::string &r) { return campos(r).at(1); }
-    void ativaEAssocia() {
-        ASSERT_EQ(codigo(chama("AtivarSAT", {CODIGO, CNPJ_CONTRIB}, {1, 23})), "04000");
-        ASSERT_EQ(codigo(chama("AssociarAssinatura", {CODIGO, CNPJ_SW + CNPJ_CONTRIB, ASSINATURA})), "13000");
-    }
-    fs::path pasta;
-};
-
-// The emitted document: well-formed, its Id carries a key with a right check digit.
-std::string confereCFe(const std::string &b64, const char *raiz) {
-    std::string xml;
-    EXPECT_TRUE(emulador::deBase64(b64, xml));
-    auto doc = xmlutil::Documento::deTextoOuErro(xml);
-    EXPECT_EQ(xmlutil::nomeDe(doc.raiz()), raiz);
-    auto id = doc.atributo(doc.primeiro(std::string("//") + raiz + "/infCFe"), "Id");
-    EXPECT_TRUE(id.has_value());
-    std::string chave = id->substr(3);
-    EXPECT_EQ(id->substr(0, 3), "CFe");
-    EXPECT_EQ(chave.size(), 44u);
-    EXPECT_EQ(chave.back() - '0', emulador::digitoChave(chave.substr(0, 43)));
-    return *id;
-}
-
-std::string fixture(const std::string &nome) {
-    std::ifstream f(std::string(QV_FIXTURES "/") + nome, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
-
-// Waits for a condition, at most 'segundos'.
-template <typename F> bool espera(F condicao, int segundos = 20) {
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > fim)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-long picoDeMemoriaKB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-} // namespace
 
 TEST_F(Emulador, VidaCompletaDoEquipamento) {
     EXPECT_EQ(chama("ConsultarSAT"), "000101|08000|SAT em operação||");
@@ -194,12 +52,15 @@ TEST_F(Emulador, VidaCompletaDoEquipamento) {
     ASSERT_EQ(teste.size(), 9u);
     EXPECT_EQ(teste[1], "09000");
     EXPECT_EQ(confereCFe(teste[5], "CFe"), teste[8]);
+    EXPECT_EQ(teste[7], "000000") << "a test uses no CF-e number";
+    EXPECT_EQ(teste[8].substr(34, 6), "000000");
 
     auto venda = campos(chama("EnviarDadosVenda", {CODIGO, cfe(CNPJ_SW, ASSINATURA, CNPJ_CONTRIB)}));
     ASSERT_EQ(venda.size(), 12u);
     EXPECT_EQ(venda[1], "06000");
     const std::string id = confereCFe(venda[6], "CFe");
     EXPECT_EQ(venda[8], id);
+    EXPECT_EQ(id.substr(34, 6), "000001") << "the first sale after the test is the first CF-e";
     EXPECT_EQ(venda[9], "5.02"); // 2 items of 2 x 1.255 = 2.51 each
     EXPECT_EQ(venda[10], "11144477735");
     EXPECT_EQ(venda[11].size(), 344u);
@@ -212,12 +73,19 @@ TEST_F(Emulador, VidaCompletaDoEquipamento) {
         EXPECT_EQ(doc.texto(doc.primeiro("//CFe/infCFe/pgto/vTroco")), "94.98");
         EXPECT_EQ(doc.texto(doc.primeiro("//CFe/infCFe/det/prod/vProd")), "2.51");
         EXPECT_EQ(doc.texto(doc.primeiro("//CFe/infCFe/ide/cUF")), "23");
+        EXPECT_EQ(doc.texto(doc.primeiro("//CFe/infCFe/emit/enderEmit/xMun")), "FORTALEZA");
     }
 
     auto st = campos(chama("ConsultarStatusOperacional", {CODIGO}));
     ASSERT_EQ(st.size(), 28u);
     EXPECT_EQ(st[1], "10000");
     EXPECT_EQ(st[20], id.substr(3));
+    // Transmitted as emitted: no CF-e waits in memory.
+    EXPECT_EQ(st[21], std::string(44, '0'));
+    EXPECT_EQ(st[22], std::string(44, '0'));
+    EXPECT_EQ(st[23], venda[7]);
+    EXPECT_EQ(st[25].size(), 8u);
+    EXPECT_GT(st[26], st[25]) << "the certificate expires after it was issued";
     EXPECT_EQ(st[27], "0");
     auto mfe = campos(chama("ConsultarStatusOperacionalMFE", {CODIGO}));
     ASSERT_EQ(mfe.size(), 59u); // 58 fields and the closing "|"
@@ -469,6 +337,11 @@ TEST_F(Emulador, IntegradorLimpaRespostasPelaMetadeERespondeRequisicaoIlegivel) 
     fs::create_directories(raiz / "Output");
     std::ofstream(raiz / "Output" / "ConsultarMFe-1-1.xml.parcial") << "<Integrador><Identificador>";
     std::ofstream(raiz / "Input" / "EnviarDadosVenda12345678.xml") << "<Integrador><Identificador><Valor>1";
+    std::ofstream(raiz / "Input" / "ConsultarUltimaSessaoFiscal555.xml")
+        << "<Integrador><Identificador><Valor>555</Valor></Identificador><Componente Nome=\"MF-e\">"
+           "<Metodo Nome=\"ConsultarUltimaSessaoFiscal\"><Parametros><Parametro><Nome>numeroSessao</Nome>"
+           "<Valor>42</Valor></Parametro><Parametro><Nome>codigoDeAtivacao</Nome><Valor>senha1234</Valor>"
+           "</Parametro></Parametros></Metodo></Componente></Integrador>";
     const std::string programa = QV_DIST "/integrador-emulador", pastaRaiz = raiz.string(),
                       dispositivo = pasta.string();
     char *argv[] = {const_cast<char *>(programa.c_str()),    const_cast<char *>("--pasta"),
@@ -480,24 +353,132 @@ TEST_F(Emulador, IntegradorLimpaRespostasPelaMetadeERespondeRequisicaoIlegivel) 
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&acoes);
-    fs::path resposta;
-    const bool respondeu = espera([&] {
+    std::map<std::string, std::string> respostas; // identifier: retorno, or Erro/Valor
+    const bool responderam = espera([&] {
         for (const auto &e : fs::directory_iterator(raiz / "Output"))
-            if (e.path().extension() == ".xml")
-                resposta = e.path();
-        return !resposta.empty();
+            if (e.path().extension() == ".xml") {
+                std::ifstream f(e.path());
+                std::ostringstream o;
+                o << f.rdbuf();
+                auto doc = xmlutil::Documento::deTextoOuErro(o.str());
+                const std::string retorno = doc.textoPorCaminho({"Integrador", "Resposta", "retorno"});
+                respostas[doc.textoPorCaminho({"Integrador", "Identificador", "Valor"})] =
+                    retorno.empty() ? doc.textoPorCaminho({"Integrador", "Erro", "Valor"}) : retorno;
+            }
+        return respostas.size() == 2;
     });
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(respondeu);
+    ASSERT_TRUE(responderam);
     EXPECT_FALSE(fs::exists(raiz / "Output" / "ConsultarMFe-1-1.xml.parcial"));
     // A request that cannot be read is answered under the identifier its file name carries.
-    std::ifstream f(resposta);
-    std::ostringstream o;
-    o << f.rdbuf();
-    auto doc = xmlutil::Documento::deTextoOuErro(o.str());
-    EXPECT_EQ(doc.textoPorCaminho({"Integrador", "Identificador", "Valor"}), "12345678");
-    EXPECT_NE(doc.textoPorCaminho({"Integrador", "Erro", "Valor"}).find("EnviarDadosVenda12345678.xml"),
-              std::string::npos);
+    EXPECT_NE(respostas["12345678"].find("EnviarDadosVenda12345678.xml"), std::string::npos);
+    EXPECT_EQ(respostas["555"], "000042|11002|SAT ainda não ativado||");
+}
+
+TEST_F(Emulador, ValoresTributosERateioComoODispositivoCalcula) {
+    ativaEAssocia();
+    auto venda = [&](const std::string &descAcr) {
+        return "<CFe><infCFe versaoDadosEnt=\"0.07\"><ide><CNPJ>" + CNPJ_SW + "</CNPJ><signAC>" + ASSINATURA +
+               "</signAC><numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>" + CNPJ_CONTRIB +
+               "</CNPJ><IE>111111111111</IE><IM>1234</IM><indRatISSQN>N</indRatISSQN></emit><dest/>"
+               "<det nItem=\"1\"><prod><cProd>1</cProd><xProd>A</xProd><CFOP>5102</CFOP><uCom>UN</uCom>"
+               "<qCom>1.0000</qCom><vUnCom>10.00</vUnCom><indRegra>A</indRegra></prod><imposto><ICMS><ICMS00>"
+               "<Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00></ICMS><PIS><PISAliq><CST>01</CST>"
+               "<vBC>10.00</vBC><pPIS>0.0165</pPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</"
+               "CST><vBC>10.00"
+               "</vBC><pCOFINS>0.0760</pCOFINS></COFINSAliq></COFINS></imposto></det>"
+               "<det nItem=\"2\"><prod><cProd>2</cProd><xProd>B</xProd><CFOP>5102</CFOP><uCom>UN</uCom>"
+               "<qCom>2.0000</qCom><vUnCom>3.335</vUnCom><indRegra>A</indRegra><vDesc>0.67</vDesc></prod>"
+               "<imposto><ICMS><ICMS40><Orig>0</Orig><CST>40</CST></ICMS40></ICMS><PIS><PISQtde><CST>03</CST>"
+               "<qBCProd>2.0000</qBCProd><vAliqProd>0.1000</vAliqProd></PISQtde></PIS><COFINS><COFINSNT>"
+               "<CST>04</CST></COFINSNT></COFINS></imposto></det>"
+               "<det nItem=\"3\"><prod><cProd>3</cProd><xProd>Servico</xProd><CFOP>5933</CFOP><uCom>UN</uCom>"
+               "<qCom>1.0000</qCom><vUnCom>4.00</vUnCom><indRegra>T</indRegra></prod><imposto><PIS><PISSN>"
+               "<CST>49</CST></PISSN></PIS><COFINS><COFINSSN><CST>49</CST></COFINSSN></COFINS><ISSQN>"
+               "<vDeducISSQN>0.00</vDeducISSQN><vAliq>5.00</vAliq><cNatOp>01</cNatOp><indIncFisc>2</"
+               "indIncFisc>"
+               "</ISSQN></imposto></det><total><DescAcrEntr>" +
+               descAcr +
+               "</DescAcrEntr></total><pgto><MP><cMP>01</cMP><vMP>30.00</vMP></MP></pgto></infCFe></CFe>";
+    };
+    auto textos = [](const xmlutil::Documento &d, const std::string &caminho) {
+        std::vector<std::string> r;
+        std::vector<xmlNode *> pilha{d.raiz()};
+        const std::string nome = caminho.substr(caminho.rfind('/') + 1);
+        while (!pilha.empty()) {
+            xmlNode *n = pilha.back();
+            pilha.pop_back();
+            if (xmlutil::nomeDe(n) == nome &&
+                xmlutil::nomeDe(n->parent) == caminho.substr(0, caminho.find('/')))
+                r.push_back(d.texto(n));
+            auto f = xmlutil::filhosElementos(n);
+            pilha.insert(pilha.end(), f.rbegin(), f.rend());
+        }
+        return r;
+    };
+    using V = std::vector<std::string>;
+    // A subtotal discount of 1.01 over items worth 10.00, 6.00 and 4.00: 0.505, 0.303 and 0.202 each, the
+    // cent left over to the largest remainder.
+    auto r = campos(chama("EnviarDadosVenda", {CODIGO, venda("<vDescSubtot>1.01</vDescSubtot>")}));
+    ASSERT_EQ(r.at(1), "06000") << r.at(3);
+    EXPECT_EQ(r.at(9), "18.99");
+    std::string xml;
+    ASSERT_TRUE(emulador::deBase64(r.at(6), xml));
+    auto doc = xmlutil::Documento::deTextoOuErro(xml);
+    EXPECT_EQ(textos(doc, "prod/vProd"), (V{"10.00", "6.67", "4.00"}));
+    EXPECT_EQ(textos(doc, "prod/vRatDesc"), (V{"0.51", "0.30", "0.20"}));
+    EXPECT_EQ(textos(doc, "prod/vItem"), (V{"9.49", "5.70", "3.80"}));
+    EXPECT_TRUE(textos(doc, "prod/vRatAcr").empty());
+    EXPECT_EQ(textos(doc, "ICMS00/vICMS"), V{"1.71"});
+    EXPECT_EQ(textos(doc, "PISAliq/vPIS"), V{"0.17"});
+    EXPECT_EQ(textos(doc, "PISQtde/vPIS"), V{"0.20"});
+    EXPECT_EQ(textos(doc, "COFINSAliq/vCOFINS"), V{"0.76"});
+    EXPECT_EQ(textos(doc, "ISSQN/vBC"), V{"3.80"});
+    EXPECT_EQ(textos(doc, "ISSQN/vISSQN"), V{"0.19"});
+    EXPECT_EQ(textos(doc, "ICMSTot/vICMS"), V{"1.71"});
+    EXPECT_EQ(textos(doc, "ICMSTot/vProd"), V{"20.67"});
+    EXPECT_EQ(textos(doc, "ICMSTot/vDesc"), V{"0.67"});
+    EXPECT_EQ(textos(doc, "ICMSTot/vPIS"), V{"0.37"});
+    EXPECT_EQ(textos(doc, "ISSQNtot/vISS"), V{"0.19"});
+    EXPECT_EQ(textos(doc, "total/vCFe"), V{"18.99"});
+    EXPECT_EQ(textos(doc, "pgto/vTroco"), V{"11.01"});
+    V ordem; // the second item's prod
+    xmlNode *det2 = xmlutil::filhosElementos(doc.primeiro("//CFe/infCFe"))[4];
+    for (xmlNode *n : xmlutil::filhosElementos(xmlutil::filhosElementos(det2)[0]))
+        ordem.push_back(xmlutil::nomeDe(n));
+    EXPECT_EQ(ordem, (V{"cProd", "xProd", "CFOP", "uCom", "qCom", "vUnCom", "vProd", "indRegra", "vDesc",
+                        "vItem", "vRatDesc"}));
+    V total;
+    for (xmlNode *n : xmlutil::filhosElementos(doc.primeiro("//CFe/infCFe/total")))
+        total.push_back(xmlutil::nomeDe(n));
+    EXPECT_EQ(total, (V{"ICMSTot", "vCFe", "ISSQNtot", "DescAcrEntr"}));
+
+    // A surcharge is shared out the same way.
+    r = campos(chama("EnviarDadosVenda", {CODIGO, venda("<vAcresSubtot>0.10</vAcresSubtot>")}));
+    ASSERT_EQ(r.at(1), "06000") << r.at(3);
+    EXPECT_EQ(r.at(9), "20.10");
+    ASSERT_TRUE(emulador::deBase64(r.at(6), xml));
+    doc = xmlutil::Documento::deTextoOuErro(xml);
+    EXPECT_EQ(textos(doc, "prod/vRatAcr"), (V{"0.05", "0.03", "0.02"}));
+}
+
+TEST_F(Emulador, UltimaSessaoFiscalResponde) {
+    ativaEAssocia();
+    EXPECT_EQ(codigo(chama("ConsultarUltimaSessaoFiscal", {CODIGO})), "11003");
+    const std::string venda = chama("EnviarDadosVenda", {CODIGO, cfe(CNPJ_SW, ASSINATURA, CNPJ_CONTRIB)});
+    ASSERT_EQ(codigo(venda), "06000");
+    chama("ConsultarStatusOperacional", {CODIGO});
+    EXPECT_EQ(chama("ConsultarUltimaSessaoFiscal", {CODIGO}), venda);
+    // It outlives the last 100 sessions.
+    for (int i = 0; i < 101; ++i)
+        chama("ConsultarSAT");
+    EXPECT_EQ(codigo(chama("ConsultarNumeroSessao", {CODIGO}, {std::stoi(venda.substr(0, 6))})), "11003");
+    EXPECT_EQ(chama("ConsultarUltimaSessaoFiscal", {CODIGO}), venda);
+    // A refused sale is a fiscal session too.
+    const std::string recusada = chama("EnviarDadosVenda", {CODIGO, cfe(CNPJ_SW, "outra", CNPJ_CONTRIB)});
+    EXPECT_EQ(campos(recusada).at(2), "1455");
+    EXPECT_EQ(chama("ConsultarUltimaSessaoFiscal", {CODIGO}), recusada);
+    EXPECT_EQ(codigo(chama("ConsultarUltimaSessaoFiscal", {"errado123"})), "11001");
 }

@@ -3,6 +3,7 @@
 #include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
+#include "Texto.h"
 #include "UIntegrador.h"
 
 #include <QComboBox>
@@ -368,5 +369,88 @@ TEST(Janela, TextoComQuebrasEUmaLinhaDaResposta) {
     EXPECT_EQ(linhas(memo->toPlainText()),
               QStringList({"Diretórios do Integrador não estão presentes.",
                            "Verifique se o Integrador está devidamente instalado."}));
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+}
+
+TEST(Janela, StatusDecodificadoNosDoisAcessos) {
+    PastaPrograma pasta;
+    const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
+    pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=DLL\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
+    GravadorDialogos dlg;
+    UIntegrador::estado() = UIntegrador::Estado{};
+    TFQuilora j;
+    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
+    const struct {
+        int pagina;
+        const char *botao, *operacao;
+        QByteArray resposta;
+        QStringList bloco; // the lines after the reply line
+    } casos[] = {
+        {5,
+         "BtnConsultarStatus",
+         "ConsultarStatusOperacional",
+         "000001|10000|Resposta com Sucesso|||SERIE|DHCP",
+         {"", "---- Status ----------------------------------", " NSERIE ........... SERIE",
+          " TIPO_LAN ......... DHCP", QString(46, '-')}},
+        {15,
+         "BtnConsultarStatusMFE",
+         "ConsultarStatusOperacionalMFE",
+         "000001|10000|Resposta com Sucesso|||SERIE|DHCP|",
+         {"", "---- Status ----------------------------------", " Número de Série ............ SERIE",
+          " Tipo de Rede ............... DHCP"}},
+        {15, "BtnConsultarStatusMFE", "ConsultarStatusOperacionalMFE", "000001|10001|Código inválido||", {}},
+    };
+    auto executa = [&](const auto &c) {
+        SCOPED_TRACE(c.pagina);
+        clica(&j, c.botao);
+        achar<QLineEdit>(&j, QStringLiteral("EdtCodAtiv_%1").arg(c.pagina))->setText(" 12345678 ");
+        clica(&j, QStringLiteral("BtnMostra_%1").arg(c.pagina));
+        clica(&j, QStringLiteral("BtnExecuta_%1").arg(c.pagina));
+        const QStringList memo = linhas(j.pagina(c.pagina)->MemoResposta()->toPlainText());
+        EXPECT_EQ(memo.mid(memo.size() - c.bloco.size() - 1),
+                  QStringList(Texto::paraExibicao(c.resposta)) + c.bloco);
+        EXPECT_EQ(j.pagina(c.pagina)->PC()->currentIndex(), 1);
+        return memo;
+    };
+    for (const auto &c : casos) {
+        drv.resposta(c.resposta);
+        const QStringList memo = executa(c);
+        EXPECT_EQ(memo.size(), c.bloco.size() + 1);
+        EXPECT_EQ(drv.ultima(),
+                  QStringLiteral("%1(%2,12345678)").arg(c.operacao).arg(j.estado.NumSessao.toInt()));
+    }
+    clica(&j, "RadioAcesso_1");
+    IntegradorDeTeste integrador(raiz);
+    for (const auto &c : casos) {
+        integrador.retorno = c.resposta;
+        const QStringList memo = executa(c);
+        // The reply file comes first, re-indented, with the reply string in it.
+        EXPECT_EQ(memo.first(), QStringLiteral("---- Resposta XML Integrador -------------------------"));
+        EXPECT_TRUE(memo.contains("    <retorno>" + Texto::paraExibicao(c.resposta) + "</retorno>"));
+        EXPECT_EQ(memo.value(memo.size() - c.bloco.size() - 2), QString(54, '-'));
+    }
+    EXPECT_EQ(integrador.respondidas, 3);
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+}
+
+TEST(Janela, IniEmQualquerCaixaEGravadoSemPerderNada) {
+    PastaPrograma pasta;
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
+    const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
+    const QString antes = QStringLiteral("; escolhido pelo técnico\r\n[Default]\r\nAcesso = INTEGRADOR\r\n"
+                                         "Outra=1\r\n\r\n[integrador]\r\npasta=%1\r\n")
+                              .arg(raiz);
+    pasta.escreveIni(antes);
+    GravadorDialogos dlg;
+    TFQuilora j;
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+    EXPECT_EQ(j.windowTitle(), TituloInicial + SufixoIntegrador);
+    EXPECT_EQ(j.pastaIntegrador(), raiz);
+    // Choosing DLL changes that one value; comments, other keys and sections, order and line ends stay.
+    clica(&j, "RadioAcesso_0");
+    EXPECT_EQ(pasta.leIni(), QString(antes).replace("Acesso = INTEGRADOR", "Acesso = DLL"));
+    clica(&j, "RadioAcesso_1");
+    EXPECT_EQ(pasta.leIni(), antes);
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }

@@ -1,4 +1,6 @@
-#include "XmlDoc.h"
+#include "Esquema.h"
+
+#include <libxml/tree.h>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -96,4 +98,40 @@ TEST(Xml, EsquemaValidaDocumentoEElemento) {
     EXPECT_NE(e.valida(ruim).find("'x'"), std::string::npos);
     EXPECT_FALSE(e.validaElemento(ruim.raiz()).empty());
     EXPECT_THROW(Esquema(::testing::TempDir() + "/nao-existe.xsd"), ErroXml);
+}
+
+TEST(Xml, CaminhoComDuasBarrasAchaOPrimeiroNoEmQualquerProfundidade) {
+    auto d = Documento::deTextoOuErro("<r><x><A><B><C>1</C></B></A></x><A><B><C>2</C></B></A>"
+                                      "<A><A><B>dentro</B></A><B>fora</B></A></r>");
+    EXPECT_EQ(d.texto(d.primeiro("//A/B/C")), "1");
+    EXPECT_EQ(d.primeiro("//A/B"), d.primeiro("//A/B/C")->parent);
+    // Document order decides, not the depth of the A that starts the match.
+    auto aninhado = Documento::deTextoOuErro("<A><A><B>dentro</B></A><B>fora</B></A>");
+    EXPECT_EQ(aninhado.texto(aninhado.primeiro("//A/B")), "dentro");
+    for (const char *nada : {"//Z", "//A/Z", "A/B", "//A//B", "//A/B/", "//A[1]", "//"})
+        EXPECT_EQ(d.primeiro(nada), nullptr) << nada;
+}
+
+TEST(Xml, ElementoValidadoPelaDeclaracaoLocalDandoOPrimeiroErroDaSubarvore) {
+    const std::string xsd =
+        "<?xml version=\"1.0\"?><xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+        "<xs:element name=\"a\"><xs:complexType><xs:sequence>"
+        "<xs:element name=\"b\"><xs:complexType><xs:sequence>"
+        "<xs:element name=\"n\" type=\"xs:int\" maxOccurs=\"2\"/></xs:sequence></xs:complexType></xs:element>"
+        "<xs:element name=\"c\"><xs:simpleType><xs:restriction base=\"xs:string\"><xs:maxLength value=\"2\"/>"
+        "</xs:restriction></xs:simpleType></xs:element>"
+        "</xs:sequence></xs:complexType></xs:element></xs:schema>";
+    const std::string caminho = ::testing::TempDir() + "/local.xsd";
+    { std::ofstream(caminho) << xsd; }
+    Esquema e(caminho);
+    auto doc = Documento::deTextoOuErro("<a>\n<b>\n<n>x</n>\n<n>y</n>\n</b>\n<c>ok</c>\n</a>");
+    xmlNode *a = doc.raiz(), *b = doc.primeiro("//a/b"), *c = doc.primeiro("//a/c");
+    const std::string doB = e.validaElemento(b);
+    EXPECT_EQ(doB.find("No matching global declaration"), std::string::npos) << doB;
+    // The first of the two errors under b, with the line of its element.
+    EXPECT_NE(doB.find("'x'"), std::string::npos) << doB;
+    EXPECT_NE(doB.find("linha 3"), std::string::npos) << doB;
+    EXPECT_EQ(e.validaElemento(a), doB);
+    EXPECT_EQ(e.validaElemento(c), "");
+    EXPECT_EQ(e.validaElemento(doc.primeiro("//a/b/n")), doB);
 }

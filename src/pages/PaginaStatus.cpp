@@ -1,0 +1,13 @@
+#include "PaginaStatus.h"
+
+#include "StatusOperacional.h"
+
+void PaginaStatus::decodificaResposta() {
+    for (const QString &l : StatusOperacional::linhasStatus(estado_.RetornoMFE))
+        adicionaResposta(l);
+}
+
+void PaginaStatusMFE::decodificaResposta() {
+    for (const QString &l : StatusOperacional::linhasStatusMFE(estado_.RetornoMFE))
+        adicionaResposta(l);
+}
