@@ -39,10 +39,19 @@ std::string nomeComum(X509_NAME *n) {
     return cn;
 }
 
-// The certificate in an emitted document's KeyInfo.
+// The certificate in an emitted document's KeyInfo (in the signature's namespace, which the document's
+// paths do not reach).
 Cert certificadoDe(const xmlutil::Documento &doc) {
-    const std::string der = b64(doc.texto(
-        doc.primeiro("//" + xmlutil::nomeDe(doc.raiz()) + "/Signature/KeyInfo/X509Data/X509Certificate")));
+    xmlNode *n = doc.raiz();
+    for (const char *nome : {"Signature", "KeyInfo", "X509Data", "X509Certificate"}) {
+        xmlNode *achado = nullptr;
+        for (xmlNode *c : xmlutil::filhosElementos(n))
+            if (xmlutil::nomeDe(c) == nome)
+                achado = c;
+        if (!(n = achado))
+            return nullptr;
+    }
+    const std::string der = b64(doc.texto(n));
     const unsigned char *p = reinterpret_cast<const unsigned char *>(der.data());
     return Cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
 }
