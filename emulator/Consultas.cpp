@@ -23,14 +23,15 @@ std::string Dispositivo::status(bool mfe) {
     }
     // Every CF-e is transmitted as it is emitted: none waits in memory.
     const std::string semPendentes(44, '0');
+    const RedeEmUso rede = redeEmUso();
     std::vector<std::string> f = {e_.serie,
                                   e_.tipoLan,
-                                  "010.000.000.108",
+                                  rede.ip,
                                   e_.mac,
-                                  "255.255.255.000",
-                                  "010.000.000.001",
-                                  "008.008.008.008",
-                                  "008.008.004.004",
+                                  rede.mascara,
+                                  rede.gateway,
+                                  rede.dns1,
+                                  rede.dns2,
                                   "CONECTADO",
                                   "ALTO",
                                   "4 GB",
@@ -66,7 +67,7 @@ std::string Dispositivo::status(bool mfe) {
                                   uf(),
                                   "3",
                                   "1",
-                                  "ETHE",
+                                  rede.canal,
                                   escapa(e_.redes[0]),
                                   escapa(e_.redes[1]),
                                   escapa(e_.redes[2]),

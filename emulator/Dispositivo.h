@@ -106,6 +106,13 @@ private:
     std::string cancela(const std::string &chave, const std::string &xml);
     // Rede.cpp
     std::string configuraRede(bool mfe, const std::string &dados);
+    // The addresses and the channel the status shows: a fixed Ethernet address as configured, else the
+    // lease a DHCP server gave; the channel of the network of priority 0.
+    struct RedeEmUso {
+        std::string ip = "010.000.000.108", mascara = "255.255.255.000", gateway = "010.000.000.001",
+                    dns1 = "008.008.008.008", dns2 = "008.008.004.004", canal = "ETHE";
+    };
+    RedeEmUso redeEmUso() const;
     // Controle.cpp
     std::string bloqueia();
     std::string desbloqueia();

@@ -1,5 +1,5 @@
 // Network configuration: the config documents of ConfigurarInterfaceDeRede and of its MF-e variant
-// (four slots separated by "|").
+// (four slots separated by "|"), checked as a device checks them, kept, and what the status shows of them.
 #include "Dispositivo.h"
 #include "XmlDoc.h"
 
@@ -7,28 +7,124 @@
 
 namespace emulador {
 
+namespace {
+
+struct ConfigRede {
+    std::string tipoInter, tipoLan, ip, mascara, gateway, dns1, dns2, prioridade;
+};
+
+struct ErroRede {
+    std::string motivo;
+};
+
+bool ipv4(const std::string &s) {
+    int partes = 0;
+    size_t p = 0;
+    for (;;) {
+        const size_t f = s.find('.', p);
+        const std::string parte = s.substr(p, f == std::string::npos ? std::string::npos : f - p);
+        if (!soDigitos(parte, 1, 3) || std::stoi(parte) > 255)
+            return false;
+        ++partes;
+        if (f == std::string::npos)
+            return partes == 4;
+        p = f + 1;
+    }
+}
+
+// "192.168.0.5" as the status shows an address: "192.168.000.005".
+std::string comZeros(const std::string &ip) {
+    std::string r;
+    size_t p = 0;
+    for (;;) {
+        const size_t f = ip.find('.', p);
+        std::string parte = ip.substr(p, f == std::string::npos ? std::string::npos : f - p);
+        r += std::string(3 - std::min<size_t>(3, parte.size()), '0') + parte;
+        if (f == std::string::npos)
+            return r;
+        r += '.';
+        p = f + 1;
+    }
+}
+
+// One configuration document; ErroRede says what is wrong with it.
+ConfigRede leConfiguracao(const std::string &texto) {
+    xmlutil::ResultadoParse r;
+    auto doc = xmlutil::Documento::deTexto(texto, &r);
+    if (!doc.valido())
+        throw ErroRede{r.motivo};
+    if (xmlutil::nomeDe(doc.raiz()) != "config")
+        throw ErroRede{"o elemento raiz deve ser config"};
+    auto valor = [&](const char *nome) {
+        try {
+            return doc.textoPorCaminho({"config", nome});
+        } catch (const xmlutil::ErroXml &e) {
+            throw ErroRede{std::string(nome) + ": " + e.what()};
+        }
+    };
+    auto umDe = [&](const char *nome, std::initializer_list<const char *> validos, bool obrigatorio = true) {
+        const std::string v = valor(nome);
+        if ((v.empty() && !obrigatorio) || std::find(validos.begin(), validos.end(), v) != validos.end())
+            return v;
+        throw ErroRede{std::string(nome) + " \"" + v + "\" inválido"};
+    };
+    auto endereco = [&](const char *nome, bool obrigatorio) {
+        const std::string v = valor(nome);
+        if ((v.empty() && !obrigatorio) || ipv4(v))
+            return v;
+        throw ErroRede{std::string(nome) + " \"" + v + "\" não é um endereço IPv4"};
+    };
+    ConfigRede c;
+    c.tipoInter = umDe("tipoInter", {"ETHE", "WIFI", "GPR1", "GPR2"});
+    c.tipoLan = umDe("tipoLan", {"DHCP", "PPPOE", "IPFIX"});
+    const bool fixo = c.tipoLan == "IPFIX";
+    c.ip = endereco("lanIP", fixo);
+    c.mascara = endereco("lanMask", fixo);
+    c.gateway = endereco("lanGW", false);
+    c.dns1 = endereco("lanDNS1", false);
+    c.dns2 = endereco("lanDNS2", false);
+    auto preenchido = [&](const char *nome) {
+        const std::string v = valor(nome);
+        return v.find_first_not_of(" \t\r\n") != std::string::npos;
+    };
+    umDe("seg", {"NONE", "WEP", "WPA-PERSONAL", "WPA-ENTERPRISE"}, false);
+    if (c.tipoLan == "PPPOE" && !preenchido("usuario"))
+        throw ErroRede{"PPPOE sem usuario"};
+    if (c.tipoInter.rfind("GPR", 0) == 0 && !preenchido("APN"))
+        throw ErroRede{"rede celular sem APN"};
+    if (umDe("proxy", {"0", "1", "2"}, false) == "1") {
+        endereco("proxy_ip", true);
+        const std::string porta = valor("proxy_porta");
+        if (!soDigitos(porta, 1, 5) || std::stoi(porta) > 65535)
+            throw ErroRede{"proxy_porta \"" + porta + "\" inválida"};
+    }
+    c.prioridade = umDe("prioridade", {"0", "1", "2", "3"}, false);
+    return c;
+}
+
+} // namespace
+
 std::string Dispositivo::configuraRede(bool mfe, const std::string &dados) {
+    auto recusa = [&](const std::string &motivo) {
+        registra("SAT", "erro", "configuração de rede recusada: " + motivo);
+        return padrao("12002", "Dados fora do padrão a ser informado: " + motivo);
+    };
     if (dados.size() > TamanhoMaximoDocumento)
-        return padrao("12002", "Dados fora do padrão a ser informado: configuração superior a 1.500KB");
+        return recusa("configuração superior a 1.500KB");
     std::vector<std::string> slots;
     if (mfe) {
-        size_t p = 0;
-        for (int i = 0; i < 4; ++i) {
-            size_t f = dados.find('|', p);
+        for (size_t p = 0;;) {
+            const size_t f = dados.find('|', p);
             slots.push_back(dados.substr(p, f == std::string::npos ? std::string::npos : f - p));
-            if (f == std::string::npos) {
-                p = dados.size() + 1;
-                for (++i; i < 4; ++i)
-                    slots.emplace_back();
+            if (f == std::string::npos)
                 break;
-            }
             p = f + 1;
         }
-        if (p <= dados.size() && dados.find('|', p) != std::string::npos)
-            return padrao("12002", "Dados fora do padrão a ser informado: mais de quatro configurações");
+        if (slots.size() > 4)
+            return recusa("mais de quatro configurações");
+        slots.resize(4);
         if (slots[0].empty())
-            return padrao("12002",
-                          "Dados fora do padrão a ser informado: a primeira configuração está vazia");
+            return recusa("a primeira configuração está vazia");
     } else {
         slots.push_back(dados);
     }
@@ -36,39 +132,46 @@ std::string Dispositivo::configuraRede(bool mfe, const std::string &dados) {
     for (size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].empty())
             continue;
-        xmlutil::ResultadoParse r;
-        auto doc = xmlutil::Documento::deTexto(slots[i], &r);
-        const std::string qual = "configuração " + std::to_string(i + 1);
-        if (!doc.valido())
-            return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": " + r.motivo);
-        if (xmlutil::nomeDe(doc.raiz()) != "config")
-            return padrao("12002", "Dados fora do padrão a ser informado: " + qual +
-                                       ": o elemento raiz deve ser config");
         try {
-            std::string inter = doc.textoPorCaminho({"config", "tipoInter"});
-            std::string lan = doc.textoPorCaminho({"config", "tipoLan"});
-            static const char *inters[] = {"ETHE", "WIFI", "GPR1", "GPR2"};
-            static const char *lans[] = {"DHCP", "PPPOE", "IPFIX"};
-            if (std::find(std::begin(inters), std::end(inters), inter) == std::end(inters))
-                return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": tipoInter \"" +
-                                           inter + "\" inválido");
-            if (std::find(std::begin(lans), std::end(lans), lan) == std::end(lans))
-                return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": tipoLan \"" +
-                                           lan + "\" inválido");
-            if (lan == "IPFIX" && doc.textoPorCaminho({"config", "lanIP"}).empty())
-                return padrao("12002", "Dados fora do padrão a ser informado: " + qual + ": IPFIX sem lanIP");
+            const ConfigRede c = leConfiguracao(slots[i]);
             if (i == 0)
-                tipoLan = lan;
-        } catch (const xmlutil::ErroXml &er) {
-            return padrao("12002", std::string("Dados fora do padrão a ser informado: ") + er.what());
+                tipoLan = c.tipoLan;
+        } catch (const ErroRede &e) {
+            return recusa("configuração " + std::to_string(i + 1) + ": " + e.motivo);
         }
     }
     for (size_t i = 0; i < 4; ++i)
         e_.redes[i] = i < slots.size() && !slots[i].empty() ? slots[i] : "NA";
-    if (!tipoLan.empty())
-        e_.tipoLan = tipoLan;
+    e_.tipoLan = tipoLan;
     registra("SAT", "info", "interface de rede configurada");
     return padrao("12000", "Rede Configurada com Sucesso");
+}
+
+Dispositivo::RedeEmUso Dispositivo::redeEmUso() const {
+    RedeEmUso r;
+    bool primeira = true;
+    for (const std::string &texto : e_.redes) {
+        if (texto == "NA")
+            continue;
+        ConfigRede c;
+        try {
+            c = leConfiguracao(texto);
+        } catch (const ErroRede &) {
+            continue;
+        }
+        // The first network, unless another one comes first by its priority.
+        if (primeira || c.prioridade == "0")
+            r.canal = c.tipoInter;
+        primeira = false;
+        if (c.tipoInter == "ETHE" && c.tipoLan == "IPFIX") {
+            r.ip = comZeros(c.ip);
+            r.mascara = comZeros(c.mascara);
+            r.gateway = c.gateway.empty() ? "" : comZeros(c.gateway);
+            r.dns1 = c.dns1.empty() ? "" : comZeros(c.dns1);
+            r.dns2 = c.dns2.empty() ? "" : comZeros(c.dns2);
+        }
+    }
+    return r;
 }
 
 } // namespace emulador

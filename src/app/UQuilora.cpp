@@ -22,8 +22,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -52,8 +54,8 @@ void TFQuilora::montaJanela() {
     setObjectName(QStringLiteral("FQuilora"));
     setWindowTitle(QStringLiteral("QuiloraVoda - ORVALEN "));
     setWindowIcon(QIcon(QStringLiteral(":/images/quilora.png")));
-    // Tahoma where it exists; elsewhere a condensed sans-serif keeps the long button captions inside the
-    // 164-pixel panel.
+    // Tahoma where it exists; elsewhere a condensed sans-serif, nearest to its width (the panel's captions
+    // are fitted to their buttons whatever the font, ajustaLegendas).
     QFont fonte = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QFont(QStringLiteral("Tahoma"))
                   : QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))
                       ? QFont(QStringLiteral("DejaVu Sans Condensed"))
@@ -64,16 +66,17 @@ void TFQuilora::montaJanela() {
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 
-    auto *central = new QWidget(this);
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("Conteudo"));
     auto *lay = new QHBoxLayout(central);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
     auto *panel = new QWidget(central);
     panel->setObjectName(QStringLiteral("PanelBtns"));
-    panel->setFixedWidth(164);
+    panel->setFixedWidth(LarguraPainel);
     auto *lp = new QVBoxLayout(panel);
-    lp->setContentsMargins(2, 2, 2, 2);
+    lp->setContentsMargins(MargemPainel, MargemPainel, MargemPainel, MargemPainel);
     lp->setSpacing(2);
     RadioAcesso_ = new GrupoRadio(QStringLiteral("Forma de acesso:"),
                                   {QStringLiteral("DLL"), QStringLiteral("Integrador")}, 2, panel);
@@ -89,6 +92,9 @@ void TFQuilora::montaJanela() {
     rgLayout_->item(1)->setObjectName(QStringLiteral("rgLayout_1"));
     rgLayout_->setItemIndex(1);
     lp->addWidget(rgLayout_);
+    // The two choices keep their height like the buttons do.
+    RadioAcesso_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    rgLayout_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     pageControl_ = new QStackedWidget(central);
     pageControl_->setObjectName(QStringLiteral("PageControl"));
@@ -124,10 +130,18 @@ void TFQuilora::montaJanela() {
     connect(btnSair_, &QPushButton::clicked, this, &TFQuilora::BtnSairClick);
     lp->addWidget(btnSair_);
     lp->addStretch(1);
+    ajustaLegendas();
 
     lay->addWidget(panel);
     lay->addWidget(pageControl_, 1);
-    setCentralWidget(central);
+    // The window's minimum size is the content's; where the windowing system makes the window smaller
+    // all the same (no window manager, a tiling one), the content scrolls instead of being squeezed.
+    auto *rolagem = new QScrollArea(this);
+    rolagem->setObjectName(QStringLiteral("RolagemConteudo"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(central);
+    setCentralWidget(rolagem);
 
     auto *sb = new QStatusBar(this);
     sb->setObjectName(QStringLiteral("StatusBar"));
@@ -151,6 +165,57 @@ void TFQuilora::montaJanela() {
     openDialog_->setFileMode(QFileDialog::ExistingFile);
 
     connect(RadioAcesso_, &GrupoRadio::itemIndexChanged, this, &TFQuilora::RadioAcessoClick);
+
+    rolagem->setMinimumSize(central->minimumSizeHint());
+    const QSize minimo = layout()->minimumSize();
+    rolagem->setMinimumSize(0, 0);
+    setMinimumSize(minimo);
+}
+
+QFont fonteQueCabe(const QFont &base, const QStringList &textos, int largura) {
+    auto maior = [&textos](const QFont &f) {
+        const QFontMetrics fm(f);
+        int m = 0;
+        for (const QString &t : textos)
+            m = std::max(m, fm.horizontalAdvance(t));
+        return m;
+    };
+    if (maior(base) <= largura)
+        return base;
+    // Narrower letters first (Qt narrows any scalable font), from the estimate down.
+    QFont f = base;
+    f.setStretch(QFont::Unstretched);
+    for (int s = std::min(99, 100 * largura / std::max(1, maior(f))); s >= 60; --s) {
+        f.setStretch(s);
+        if (maior(f) <= largura)
+            return f;
+    }
+    // A font that does not narrow: smaller letters.
+    f = base;
+    for (qreal p = base.pointSizeF() - 0.5; p >= 5; p -= 0.5) {
+        f.setPointSizeF(p);
+        if (maior(f) <= largura)
+            break;
+    }
+    return f;
+}
+
+void TFQuilora::ajustaLegendas() {
+    // The captions must fit the label area the style leaves inside a panel-wide button, with a little air
+    // on either side: the designed font does, a fallback font may not.
+    QPushButton *b = botoes_.first();
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.rect = QRect(0, 0, LarguraPainel - 2 * MargemPainel, b->sizeHint().height());
+    opt.text = b->text();
+    const int largura = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width() - 8;
+    QStringList textos;
+    for (auto *x : botoes_)
+        textos << x->text();
+    const QFont f = fonteQueCabe(font(), textos, largura);
+    for (auto *x : botoes_)
+        x->setFont(f);
+    btnSair_->setFont(f);
 }
 
 PaginaOperacao *TFQuilora::pagina(int indice) const {
@@ -217,6 +282,7 @@ void TFQuilora::carregaAjudas() {
         if (!f.exists() || !f.open(QIODevice::ReadOnly))
             continue;
         LeitorRtf::carrega(p->Descricao()->document(), f.readAll());
+        abreNoInicio(p->Descricao());
         p->ajudaCarregada = true;
     }
 }
@@ -235,6 +301,7 @@ void TFQuilora::escreveModelos() {
             c.insertText(texto, f);
             primeira = false;
         }
+        abreNoInicio(re);
     }
 }
 

@@ -18,6 +18,10 @@ class QPushButton;
 class QStackedWidget;
 class PaginaOperacao;
 
+// The font for texts that must each fit 'largura' pixels: 'base' itself when they do, else narrower
+// letters (a smaller stretch), or smaller ones where the font cannot be narrowed.
+QFont fonteQueCabe(const QFont &base, const QStringList &textos, int largura);
+
 class TFQuilora : public QMainWindow, public JanelaPrincipal {
     Q_OBJECT
 public:
@@ -60,6 +64,10 @@ private:
     void montaJanela();
     void carregaAjudas();
     void escreveModelos();
+    void ajustaLegendas();
+
+    static constexpr int LarguraPainel = 164;
+    static constexpr int MargemPainel = 2;
 
     GrupoRadio *RadioAcesso_ = nullptr;
     GrupoRadio *rgLayout_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
 namespace Espera {
@@ -18,7 +19,9 @@ namespace Espera {
 namespace {
 int g_atraso = 400;
 
-// Keeps mouse and keyboard away from everything but the wait dialog while a call is in flight.
+// Keeps mouse and keyboard away from everything but the wait dialog while a call is in flight. Input from
+// the windowing system reaches the dialog's window handle (QWindow) before any of its widgets, so both
+// count as the dialog.
 class FiltroEntrada : public QObject {
 public:
     QWidget *permitido = nullptr;
@@ -32,22 +35,25 @@ public:
         case QEvent::Wheel:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
-        case QEvent::Close: {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (permitido && permitido->isVisible() && w && (w == permitido || permitido->isAncestorOf(w)) &&
-                e->type() != QEvent::Close)
-                return false;
+            return !doDialogo(o);
+        case QEvent::Close: // the dialog never closes by itself, nor does the window under it
             return true;
-        }
         default:
             return false;
         }
     }
-};
 
-QString segundos(qint64 ms) {
-    return QStringLiteral("%1 s").arg((ms + 999) / 1000);
-}
+private:
+    bool doDialogo(QObject *o) const {
+        if (!permitido || !permitido->isVisible())
+            return false;
+        if (auto *w = qobject_cast<QWidget *>(o))
+            return w == permitido || permitido->isAncestorOf(w);
+        if (auto *j = qobject_cast<QWindow *>(o))
+            return j == permitido->windowHandle();
+        return false;
+    }
+};
 
 // Esc does what "Cancelar" does, where the wait can be cancelled; the dialog never closes by itself.
 class DialogoEspera : public QDialog {
@@ -65,8 +71,24 @@ int defineAtrasoDialogo(int ms) {
     return std::exchange(g_atraso, ms);
 }
 
+QString duracao(qint64 segundos) {
+    if (segundos < 60)
+        return QStringLiteral("%1 s").arg(segundos);
+    return QStringLiteral("%1 min %2 s").arg(segundos / 60).arg(segundos % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString textoTempo(qint64 decorridoMs, std::optional<std::chrono::seconds> limite) {
+    qint64 decorrido = std::max<qint64>(0, decorridoMs) / 1000;
+    if (!limite)
+        return QStringLiteral("Tempo decorrido: %1").arg(duracao(decorrido));
+    const qint64 total = limite->count();
+    decorrido = std::min(decorrido, total);
+    return QStringLiteral("Tempo decorrido: %1\nTempo restante: %2")
+        .arg(duracao(decorrido), duracao(total - decorrido));
+}
+
 QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArray()> chamada,
-                   std::optional<QDateTime> prazo, std::atomic<bool> *cancelar) {
+                   std::optional<std::chrono::seconds> limite, std::atomic<bool> *cancelar) {
     QEventLoop loop;
     bool terminou = false;
     QByteArray resultado;
@@ -93,16 +115,13 @@ QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArr
             cancelar->store(true);
             btn->setEnabled(false);
         });
+        // Space and Return act on it as soon as the dialog shows.
+        btn->setDefault(true);
+        btn->setFocus();
     }
     QElapsedTimer relogio;
     relogio.start();
-    auto atualiza = [&] {
-        QString t = QStringLiteral("Tempo decorrido: %1").arg(segundos(relogio.elapsed()));
-        if (prazo)
-            t += QStringLiteral("\nTempo restante: %1")
-                     .arg(segundos(std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(*prazo))));
-        lblTempo->setText(t);
-    };
+    auto atualiza = [&] { lblTempo->setText(textoTempo(relogio.elapsed(), limite)); };
     atualiza();
     QTimer relogioTela;
     QObject::connect(&relogioTela, &QTimer::timeout, &dlg, atualiza);

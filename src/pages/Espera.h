@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -15,11 +15,20 @@ class QWidget;
 namespace Espera {
 
 // Returns the call's result; an exception raised by the call is raised again here, on the window's thread.
+// 'limite' is how long the call waits at most (an Integrador request's wait time): the dialog then shows
+// the time left.
 QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArray()> chamada,
-                   std::optional<QDateTime> prazo = std::nullopt, std::atomic<bool> *cancelar = nullptr);
+                   std::optional<std::chrono::seconds> limite = std::nullopt,
+                   std::atomic<bool> *cancelar = nullptr);
 
 // How long the call waits before the dialog shows (tests set 0 to see it at once). Returns the delay it
 // replaces.
 int defineAtrasoDialogo(int ms);
+
+// "14 s" under a minute, "5 min 08 s" from a minute on.
+QString duracao(qint64 segundos);
+// The dialog's time lines: the elapsed whole seconds and, for a call with a limit, the seconds left; the
+// two always add up to the limit.
+QString textoTempo(qint64 decorridoMs, std::optional<std::chrono::seconds> limite);
 
 } // namespace Espera

@@ -2,8 +2,6 @@
 
 #include "Logs.h"
 
-#include <QPlainTextEdit>
-
 void PaginaExtrairLogs::decodificaResposta() {
     std::optional<QString> secao;
     try {
@@ -15,7 +13,5 @@ void PaginaExtrairLogs::decodificaResposta() {
         return;
     adicionaRespostaEmPartes(*secao);
     // The end of the log is what the user looks at first.
-    QPlainTextEdit *memo = MemoResposta();
-    memo->moveCursor(QTextCursor::End);
-    memo->ensureCursorVisible();
+    respostaAbreNoFim();
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -29,6 +30,27 @@ QFont fonteMonoespacada(int pontos) {
     f.setPointSize(pontos);
     f.setStyleHint(QFont::Monospace);
     return f;
+}
+
+namespace {
+// Caret at the start or the end, and the view on the start of its line. Scrolling to the caret alone is not
+// enough: a hidden memo scrolls within the size it had before it was ever shown.
+template <typename Edit> void posiciona(Edit *m, QTextCursor::MoveOperation onde) {
+    m->moveCursor(onde);
+    m->horizontalScrollBar()->setValue(0);
+    if (onde == QTextCursor::Start)
+        m->verticalScrollBar()->setValue(0);
+    else
+        m->ensureCursorVisible();
+}
+} // namespace
+
+void abreNoInicio(QPlainTextEdit *m) {
+    posiciona(m, QTextCursor::Start);
+}
+
+void abreNoInicio(QTextEdit *m) {
+    posiciona(m, QTextCursor::Start);
 }
 
 namespace {
@@ -82,6 +104,8 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
         auto *h = new QLabel(op.cabecalho.at(i), panelComando_);
         h->setObjectName(i == 0 ? n("LblHeader_", p) : n("LblHeader2_", p));
         h->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
+        // A prototype longer than the page (a wider fallback font) wraps instead of widening the window.
+        h->setWordWrap(true);
         lp->addWidget(h);
     }
     auto *botoes = new QHBoxLayout;
@@ -93,7 +117,10 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
         btnAnalisa_ = new QPushButton(QStringLiteral("Analisar"), panelComando_);
         btnAnalisa_->setObjectName(n("BtnAnalisa_", p));
         botoes->addWidget(btnAnalisa_);
-        connect(btnAnalisa_, &QPushButton::clicked, this, &PaginaOperacao::BtnAnalisaClick);
+        connect(btnAnalisa_, &QPushButton::clicked, this, [this] {
+            BtnAnalisaClick();
+            abreNoInicio(memoComando_);
+        });
     }
     btnExecuta_ = new QPushButton(QStringLiteral("Executar"), panelComando_);
     btnExecuta_->setObjectName(n("BtnExecuta_", p));
@@ -216,6 +243,7 @@ void PaginaOperacao::BtnMostraClick() {
              Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, preview))
             memoComando_->appendPlainText(Texto::paraMemo(l));
     }
+    abreNoInicio(memoComando_);
     btnExecuta_->setEnabled(true);
 }
 
@@ -259,13 +287,12 @@ void PaginaOperacao::BtnExecutaClick() {
             cancelar_ = false;
             const QString raiz = janela().pastaIntegrador();
             const auto &op = op_;
-            QDateTime prazo = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
             retorno = Espera::executa(
                 this, QLatin1String(op.nome),
                 [&op, raiz, ns, args, this] {
                     return UIntegrador::requisita(op, raiz, ns, args, &cancelar_);
                 },
-                prazo, &cancelar_);
+                std::chrono::seconds(op.esperaMin * 60 + op.esperaSeg), &cancelar_);
         } else {
             const auto &op = op_;
             const FuncoesDLL &f = estado_.funcoes;
@@ -291,8 +318,10 @@ void PaginaOperacao::BtnExecutaClick() {
 
 void PaginaOperacao::mostraResposta() {
     memoResposta_->clear();
+    respostaNoFim_ = false;
     // The lines reach the memo together, once, even when the decoding stops with an error: one layout
-    // of the memo instead of one per line.
+    // of the memo instead of one per line. The filled memo then opens on its first line (on its last for
+    // a reply read from its end).
     struct Preenchimento {
         PaginaOperacao &p;
         explicit Preenchimento(PaginaOperacao &pg) : p(pg) { p.preenchendoResposta_ = true; }
@@ -301,6 +330,10 @@ void PaginaOperacao::mostraResposta() {
             if (!p.respostaPendente_.isEmpty())
                 p.memoResposta_->appendPlainText(p.respostaPendente_.join(QLatin1Char('\n')));
             p.respostaPendente_.clear();
+            if (p.respostaNoFim_)
+                posiciona(p.memoResposta_, QTextCursor::End);
+            else
+                abreNoInicio(p.memoResposta_);
         }
     } preenchimento(*this);
     const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;

@@ -79,6 +79,10 @@ protected:
     // Appends a long text of many lines (a decoded log) after the lines added so far, in pieces cut at line
     // ends, the window repainting between pieces.
     void adicionaRespostaEmPartes(const QString &texto);
+    // For a reply read from its end (the log): once decodificaResposta has run, the reply memo shows its
+    // last line instead of its beginning. Every other fill of a page's memos (Mostrar, Executar, Analisar)
+    // ends on the memo's beginning without the page doing anything.
+    void respostaAbreNoFim() { respostaNoFim_ = true; }
     JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
@@ -107,6 +111,7 @@ private:
     QPushButton *btnAnalisa_ = nullptr;
     QPushButton *btnExecuta_;
     QHBoxLayout *botoesResposta_;
+    bool respostaNoFim_ = false;
 };
 
 // Pages whose only argument is the activation code (the simple commands and the two status queries).
@@ -120,6 +125,12 @@ protected:
     std::vector<Argumento> argumentosChamada() const override;
     QLineEdit *codigo_;
 };
+
+// A filled text shown from its beginning: caret at the start, scrolled to the top left (a memo whose
+// caret followed the text in would open on the end of its last line). The page base calls it after
+// Mostrar, Executar and Analisar; a page's own handler that fills a memo ends with it too.
+void abreNoInicio(QPlainTextEdit *m);
+void abreNoInicio(QTextEdit *m);
 
 // Fonts with their fallbacks where the designed families are missing.
 QFont fonteMonoespacada(int pontos = 10);

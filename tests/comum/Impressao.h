@@ -1,9 +1,14 @@
-// Readable QString in test failures.
+// Readable Qt values in test failures.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QSize &s, std::ostream *os) {
+    *os << s.width() << 'x' << s.height();
 }

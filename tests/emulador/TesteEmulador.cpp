@@ -482,3 +482,115 @@ TEST_F(Emulador, UltimaSessaoFiscalResponde) {
     EXPECT_EQ(chama("ConsultarUltimaSessaoFiscal", {CODIGO}), recusada);
     EXPECT_EQ(codigo(chama("ConsultarUltimaSessaoFiscal", {"errado123"})), "11001");
 }
+
+TEST_F(Emulador, RedesAceitasAparecemNoStatus) {
+    ativaEAssocia();
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    auto config = [&](const std::string &corpo) { return decl + "<config>" + corpo + "</config>"; };
+    const std::string fixo =
+        config("<tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan><lanIP>192.168.0.50</lanIP>"
+               "<lanMask>255.255.255.0</lanMask><lanGW>192.168.0.1</lanGW><lanDNS1>8.8.8.8"
+               "</lanDNS1><lanDNS2></lanDNS2><proxy>0</proxy><prioridade>0</prioridade>");
+    const std::string celular = config("<tipoInter>GPR1</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy>"
+                                       "<prioridade>1</prioridade><usuario>kyzo</usuario><senha>kyzo</senha>"
+                                       "<phone>*99#</phone><APN>zap.vivo.com.br</APN>");
+    auto status = [&] {
+        auto c = campos(chama("ConsultarStatusOperacionalMFE", {CODIGO}));
+        for (std::string &x : c) // the device escapes quotes in the configurations
+            for (size_t p = 0; (p = x.find("\\\"", p)) != std::string::npos;)
+                x.erase(p, 1);
+        return c;
+    };
+    using V = std::vector<std::string>;
+
+    ASSERT_EQ(
+        codigo(chama("ConfigurarInterfaceDeRede",
+                     {CODIGO, config("<tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>2</proxy>")})),
+        "12000");
+    auto s = status();
+    EXPECT_EQ(
+        V(s.begin() + 33, s.begin() + 37),
+        (V{config("<tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>2</proxy>"), "NA", "NA", "NA"}));
+    EXPECT_EQ(V(s.begin() + 6, s.begin() + 8), (V{"DHCP", "010.000.000.108"})) << "a DHCP lease";
+
+    ASSERT_EQ(codigo(chama("ConfigurarInterfaceDeRedeMFE", {CODIGO, fixo + "|" + celular + "||"})), "12000");
+    s = status();
+    EXPECT_EQ(V(s.begin() + 33, s.begin() + 37), (V{fixo, celular, "NA", "NA"}));
+    EXPECT_EQ(s[6], "IPFIX");
+    EXPECT_EQ(V(s.begin() + 7, s.begin() + 13), (V{"192.168.000.050", "00:1a:2b:3c:4d:5e", "255.255.255.000",
+                                                   "192.168.000.001", "008.008.008.008", ""}));
+    EXPECT_EQ(s[32], "ETHE");
+    // The cellular network first.
+    std::string primeiroCelular = celular, depoisFixo = fixo;
+    primeiroCelular.replace(primeiroCelular.find("<prioridade>1"), 13, "<prioridade>0");
+    depoisFixo.replace(depoisFixo.find("<prioridade>0"), 13, "<prioridade>1");
+    ASSERT_EQ(
+        codigo(chama("ConfigurarInterfaceDeRedeMFE", {CODIGO, depoisFixo + "|" + primeiroCelular + "||"})),
+        "12000");
+    EXPECT_EQ(status()[32], "GPR1");
+
+    // What a device refuses, each keeping the configuration it had.
+    const std::string dhcp = "<tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan>";
+    const struct {
+        bool mfe;
+        std::string dados;
+    } recusados[] = {
+        {false,
+         config("<tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan><lanIP></lanIP><lanMask></lanMask>")},
+        {false, config("<tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan><lanIP> 192.168.0.5</lanIP>"
+                       "<lanMask>255.255.255.0</lanMask>")},
+        {false, config("<tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan><lanIP>300.1.1.1</lanIP>"
+                       "<lanMask>255.255.255.0</lanMask>")},
+        {false, config("<tipoInter>ETHE</tipoInter><tipoLan>IP FIXO</tipoLan>")},
+        {false, config(dhcp + "<proxy>-1</proxy>")},
+        {false,
+         config(dhcp + "<proxy>1</proxy><proxy_ip>10.0.0.9</proxy_ip><proxy_porta>70000</proxy_porta>")},
+        {false, config(dhcp + "<proxy>1</proxy><proxy_ip></proxy_ip><proxy_porta>3128</proxy_porta>")},
+        {false, config("<tipoInter>WIFI</tipoInter><tipoLan>DHCP</tipoLan><seg>WPA3</seg>")},
+        {false, "<rede/>"},
+        {false, "não é XML"},
+        {true, config("<tipoInter>GPR1</tipoInter><tipoLan>DHCP</tipoLan><APN> </APN>") + "|||"},
+        {true, "|" + config(dhcp) + "||"},
+        {true, config(dhcp) + "||||"},
+    };
+    for (const auto &r : recusados) {
+        auto resposta = campos(
+            chama(r.mfe ? "ConfigurarInterfaceDeRedeMFE" : "ConfigurarInterfaceDeRede", {CODIGO, r.dados}));
+        EXPECT_EQ(resposta.at(1), "12002") << r.dados;
+        EXPECT_GT(resposta.at(2).size(), 40u) << "says what is wrong: " << resposta.at(2);
+    }
+    EXPECT_EQ(status()[34], primeiroCelular);
+}
+
+TEST_F(Emulador, CodigoDeAtivacaoTrocadoPeloAtualOuPeloDeEmergencia) {
+    ativaEAssocia();
+    const struct {
+        std::string codigo;
+        int opcao;
+        std::string novo, confirmacao, esperado;
+    } casos[] = {
+        {"EMERGENCIA123", 1, "novo12345", "novo12345", "18001"}, // with opcao 1 the code is the current one
+        {"errado123", 2, "novo12345", "novo12345", "18002"},
+        {CODIGO, 3, "novo12345", "novo12345", "18099"},
+        {CODIGO, 1, "novo12345", "outro1234", "18099"},
+        {CODIGO, 1, "curto", "curto", "18099"},
+        {CODIGO, 1, "novo12345", "novo12345", "18000"},
+        {CODIGO, 1, "outro1234", "outro1234", "18001"},
+        {"EMERGENCIA123", 2, "outro1234", "outro1234", "18000"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(codigo(chama("TrocarCodigoDeAtivacao", {c.codigo, c.novo, c.confirmacao}, {c.opcao})),
+                  c.esperado)
+            << c.codigo << " opcao " << c.opcao;
+    EXPECT_EQ(codigo(chama("ConsultarStatusOperacional", {"novo12345"})), "10001");
+    EXPECT_EQ(codigo(chama("ConsultarStatusOperacional", {"outro1234"})), "10000");
+    // Blocked by the taxpayer: the status says so and sales are refused until unblocked.
+    EXPECT_EQ(codigo(chama("BloquearSAT", {"outro1234"})), "16000");
+    EXPECT_EQ(campos(chama("ConsultarStatusOperacional", {"outro1234"})).at(27), "2");
+    EXPECT_EQ(
+        campos(chama("CancelarUltimaVenda", {"outro1234", "CFe" + std::string(44, '1'), "<CFeCanc/>"})).at(1),
+        "07003");
+    EXPECT_EQ(codigo(chama("DesbloquearSAT", {"outro1234"})), "17000");
+    EXPECT_EQ(codigo(chama("DesbloquearSAT", {"outro1234"})), "17099");
+    EXPECT_EQ(campos(chama("ConsultarStatusOperacional", {"outro1234"})).at(27), "0");
+}
