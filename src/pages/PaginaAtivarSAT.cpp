@@ -1,5 +1,6 @@
 #include "PaginaAtivarSAT.h"
 
+#include "Analise.h"
 #include "Ativacao.h"
 #include "GrupoRadio.h"
 #include "Texto.h"
@@ -49,4 +50,8 @@ QStringList PaginaAtivarSAT::valoresComando() const {
 std::vector<Argumento> PaginaAtivarSAT::argumentosChamada() const {
     return {Argumento::Int(1), Argumento::Txt(Texto::paraBytes(codigo())),
             Argumento::Txt(Texto::paraBytes(cnpj())), Argumento::Int(uf_->currentData().toInt())};
+}
+
+QStringList PaginaAtivarSAT::analisa() const {
+    return Analise::ativarSAT(codigo_->text(), cnpj(), uf_->currentIndex());
 }

@@ -1,5 +1,6 @@
 #include "PaginaOperacao.h"
 
+#include "Analise.h"
 #include "Dialogos.h"
 #include "Espera.h"
 #include "Geradores.h"
@@ -12,6 +13,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -226,9 +228,7 @@ void PaginaOperacao::BtnMostraClick() {
     args.prepend(estado_.NumSessao);
     memoComando_->clear();
     if (btnAnalisa_) {
-        QTextCharFormat normal;
-        normal.setForeground(palette().color(QPalette::Text));
-        memoComando_->setCurrentCharFormat(normal);
+        corDoComando(ValidacaoXml::Cor::TextoJanela);
     }
     memoComando_->appendPlainText(Texto::paraMemo(Catalogo::textoComando(op_, args)));
     if (janela().acessoIntegrador()) {
@@ -247,7 +247,49 @@ void PaginaOperacao::BtnMostraClick() {
     btnExecuta_->setEnabled(true);
 }
 
-void PaginaOperacao::BtnAnalisaClick() {}
+void PaginaOperacao::corDoComando(ValidacaoXml::Cor cor) {
+    // One colour for the whole memo, as a memo's font colour is: the text carries none of its own.
+    QPalette p = memoComando_->palette();
+    p.setColor(QPalette::Text, cor == ValidacaoXml::Cor::Vermelho ? QColor(255, 0, 0)
+                               : cor == ValidacaoXml::Cor::Verde
+                                   ? QColor(0, 128, 0)
+                                   : QGuiApplication::palette().color(QPalette::Text));
+    memoComando_->setPalette(p);
+    memoComando_->setCurrentCharFormat(QTextCharFormat());
+}
+
+void PaginaOperacao::BtnAnalisaClick() {
+    mostraAnalise(analisa());
+}
+
+void PaginaOperacao::mostraAnalise(const QStringList &achados) {
+    memoComando_->clear();
+    corDoComando(ValidacaoXml::Cor::Vermelho);
+    for (const QString &l : achados)
+        memoComando_->appendPlainText(l);
+    if (achados.isEmpty()) {
+        corDoComando(ValidacaoXml::Cor::TextoJanela);
+        memoComando_->setPlainText(QStringLiteral("Análise OK."));
+    }
+}
+
+void PaginaOperacao::validaXml(const QString &arquivo, bool cfe) {
+    ValidacaoXml::Memo m;
+    janela().CursorWait();
+    try {
+        m = ValidacaoXml::valida(pagina(), arquivo, janela().layoutCFe(), cfe, janela().pastaPrograma());
+    } catch (const std::exception &e) {
+        janela().CursorDefault();
+        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    janela().CursorDefault();
+    if (m.limpa)
+        memoComando_->clear();
+    corDoComando(m.cor);
+    for (const QString &l : m.linhas)
+        memoComando_->appendPlainText(l);
+}
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
     const QString texto = Texto::paraMemo(Texto::umaLinha(linha));
@@ -355,6 +397,10 @@ PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, 
 
 QStringList PaginaCodigo::valoresComando() const {
     return {Texto::aparado(codigo_->text())};
+}
+
+QStringList PaginaCodigo::analisa() const {
+    return Analise::soCodigo(codigo_->text());
 }
 
 std::vector<Argumento> PaginaCodigo::argumentosChamada() const {

@@ -5,6 +5,7 @@
 
 #include "Catalogo.h"
 #include "EstadoConsole.h"
+#include "ValidacaoXml.h"
 
 #include <QWidget>
 #include <atomic>
@@ -74,6 +75,17 @@ protected:
     // Page-specific lines after the reply string.
     virtual void decodificaResposta() {}
 
+    // "Analisar": the page's findings, one line each in the order of its checks, from the widget-free
+    // functions of Analise; empty when all is well. The base shows them.
+    virtual QStringList analisa() const { return {}; }
+    // Clears the command memo and writes the findings in red, or "Análise OK." in the normal colour.
+    void mostraAnalise(const QStringList &achados);
+    // "Validar xml" of pages 4, 8 and 9: the file named in the page's edit box (as typed) checked against
+    // the schema of the layout chosen in the window; with 'cfe' false, against the cancellation schema.
+    void validaXml(const QString &arquivo, bool cfe = true);
+    // The command memo's one text colour.
+    void corDoComando(ValidacaoXml::Cor cor);
+
     // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
     // Appends a long text of many lines (a decoded log) after the lines added so far, in pieces cut at line
@@ -123,6 +135,7 @@ public:
 protected:
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
     QLineEdit *codigo_;
 };
 

@@ -4,9 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
-#include <libxml/xpath.h>
 
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -335,26 +333,39 @@ std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) co
 }
 
 xmlNode *Documento::primeiro(std::string_view caminho) const {
-    if (!doc_ || caminho.substr(0, 2) != "//" || caminho.size() == 2)
+    if (!doc_ || caminho.substr(0, 2) != "//")
         return nullptr;
-    // Only element names between the slashes, so the text evaluated is always a plain location path.
-    for (size_t i = 2; i < caminho.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(caminho[i]);
-        const bool nome = std::isalnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80;
-        if (!nome && !(c == '/' && caminho[i - 1] != '/' && i + 1 < caminho.size()))
+    std::vector<std::string_view> nomes;
+    for (std::string_view resto = caminho.substr(2);;) {
+        const size_t p = resto.find('/');
+        nomes.push_back(resto.substr(0, p));
+        if (nomes.back().empty())
             return nullptr;
+        if (p == std::string_view::npos)
+            break;
+        resto.remove_prefix(p + 1);
     }
-    xmlXPathContextPtr ctx = xmlXPathNewContext(doc_);
-    if (!ctx)
-        return nullptr;
-    const std::string expr(caminho);
-    xmlXPathObjectPtr r = xmlXPathEvalExpression(X(expr.c_str()), ctx);
-    xmlNode *achado = nullptr;
-    if (r && r->type == XPATH_NODESET && r->nodesetval && r->nodesetval->nodeNr > 0)
-        achado = r->nodesetval->nodeTab[0]; // node sets come in document order
-    xmlXPathFreeObject(r);
-    xmlXPathFreeContext(ctx);
-    return achado;
+    // Names are compared without their namespace. The first element in document order whose own name and
+    // its ancestors' names end the path is the first match.
+    auto casa = [&](xmlNode *n) {
+        for (size_t i = nomes.size(); i-- > 0; n = n->parent)
+            if (!n || n->type != XML_ELEMENT_NODE || nomes[i] != C(n->name))
+                return false;
+        return true;
+    };
+    for (xmlNode *n = raiz(); n;) {
+        if (n->type == XML_ELEMENT_NODE && casa(n))
+            return n;
+        if (n->children && n->type == XML_ELEMENT_NODE) {
+            n = n->children;
+            continue;
+        }
+        while (n && !n->next)
+            n = n->parent && n->parent->type == XML_ELEMENT_NODE ? n->parent : nullptr;
+        if (n)
+            n = n->next;
+    }
+    return nullptr;
 }
 
 std::optional<std::string> Documento::atributo(xmlNode *no, const char *nome) const {

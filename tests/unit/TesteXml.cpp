@@ -108,6 +108,11 @@ TEST(Xml, CaminhoComDuasBarrasAchaOPrimeiroNoEmQualquerProfundidade) {
     // Document order decides, not the depth of the A that starts the match.
     auto aninhado = Documento::deTextoOuErro("<A><A><B>dentro</B></A><B>fora</B></A>");
     EXPECT_EQ(aninhado.texto(aninhado.primeiro("//A/B")), "dentro");
+    // Names match whatever the namespace, as for the signature of an emitted CF-e.
+    auto assinado = Documento::deTextoOuErro(
+        "<CFe><infCFe/><Signature "
+        "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><KeyInfo>k</KeyInfo></Signature></CFe>");
+    EXPECT_EQ(assinado.texto(assinado.primeiro("//CFe/Signature/KeyInfo")), "k");
     for (const char *nada : {"//Z", "//A/Z", "A/B", "//A//B", "//A/B/", "//A[1]", "//"})
         EXPECT_EQ(d.primeiro(nada), nullptr) << nada;
 }
