@@ -1,9 +1,9 @@
 #include "Respostas.h"
 
+#include "Texto.h"
+
 namespace Respostas {
 
-namespace {
-// Cuts at CR LF, CR or LF; empty lines between breaks are kept, a break at the very end adds none.
 QList<QByteArray> cortaLinhas(const QByteArray &t) {
     QList<QByteArray> linhas;
     qsizetype inicio = 0;
@@ -21,7 +21,6 @@ QList<QByteArray> cortaLinhas(const QByteArray &t) {
         linhas.push_back(t.mid(inicio));
     return linhas;
 }
-} // namespace
 
 QList<QByteArray> listaCampos(const QByteArray &resposta, qsizetype maximo) {
     QList<QByteArray> campos;
@@ -95,6 +94,13 @@ QByteArray comQuebrasCRLF(const QByteArray &bytes) {
         saida.append("\r\n");
     }
     return saida;
+}
+
+QStringList linhasExibicao(const QByteArray &bytes) {
+    QStringList l;
+    for (const QByteArray &b : cortaLinhas(bytes))
+        l << Texto::paraExibicao(b);
+    return l;
 }
 
 } // namespace Respostas

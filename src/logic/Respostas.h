@@ -3,8 +3,15 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace Respostas {
+
+// Cut into lines at CR LF, CR or LF. Empty lines between two breaks are kept; a break at the very end adds
+// no line.
+QList<QByteArray> cortaLinhas(const QByteArray &texto);
 
 // Field list: the reply cut at every "|" and every line break, empty pieces dropped. A quote character
 // (' or ") inside a piece opens a run that goes on, across "|" and line breaks, to the next occurrence of
@@ -28,5 +35,18 @@ QByteArray deBase64(const QByteArray &texto);
 // The bytes cut into lines at CR LF, CR or LF and joined again with CR LF after every line, the last one
 // included (empty text stays empty). Documents saved from replies are written this way.
 QByteArray comQuebrasCRLF(const QByteArray &bytes);
+
+// A returned document's lines as the reply memo shows them (each line decoded from UTF-8).
+QStringList linhasExibicao(const QByteArray &bytes);
+
+// What a page makes of a reply that carries a returned document (CF-e or CFeCanc). Decoding stops at the
+// first piece that is missing: the lines made until then are shown, nothing is saved.
+struct DocumentoRetornado {
+    bool sucesso = false;            // the reply carries the page's success code
+    std::optional<QString> mensagem; // the message box, on the pages that show one
+    QStringList linhas;              // added to the reply memo after the reply line
+    bool completo = false;           // every piece was there: 'documento' is to be saved
+    QByteArray documento;            // the returned document, CR LF after every line
+};
 
 } // namespace Respostas

@@ -27,34 +27,6 @@ QString aparado(const QString &texto) {
     return texto.mid(i, f - i);
 }
 
-QString paraMemo(const QString &texto) {
-    constexpr qsizetype Longa = 65536, Pedaco = 1024;
-    const qsizetype n = texto.size();
-    QString r;
-    qsizetype copiado = 0; // texto[0, copiado) is already in r
-    for (qsizetype inicio = 0; inicio < n;) {
-        qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
-        if (fim < 0)
-            fim = n;
-        if (fim - inicio > Longa) {
-            if (r.isEmpty())
-                r.reserve(n + n / Pedaco + 1);
-            r.append(QStringView(texto).mid(copiado, inicio - copiado));
-            for (qsizetype i = inicio; i < fim; i += Pedaco) {
-                if (i > inicio)
-                    r.append(QLatin1Char('\n'));
-                r.append(QStringView(texto).mid(i, qMin(Pedaco, fim - i)));
-            }
-            copiado = fim;
-        }
-        inicio = fim + 1;
-    }
-    if (copiado == 0)
-        return texto;
-    r.append(QStringView(texto).mid(copiado));
-    return r;
-}
-
 QString umaLinha(const QString &texto) {
     QString r;
     r.reserve(texto.size());
@@ -69,6 +41,34 @@ QString umaLinha(const QString &texto) {
         if (i + 1 < texto.size() && texto.at(i + 1) == par)
             ++i;
         r += QChar::LineSeparator;
+    }
+    return r;
+}
+
+namespace {
+// Where the memo starts a new line of layout: a break between blocks, or a separator inside one.
+bool fimDeLinha(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator;
+}
+} // namespace
+
+QString paraMemo(const QString &texto) {
+    if (texto.size() <= LinhaMaximaMemo)
+        return texto;
+    QString r;
+    r.reserve(texto.size() + texto.size() / LinhaMaximaMemo + 1);
+    qsizetype coluna = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (fimDeLinha(c)) {
+            coluna = 0;
+        } else if (coluna >= LinhaMaximaMemo && !c.isLowSurrogate()) {
+            r += QLatin1Char('\n');
+            coluna = 0;
+        }
+        r += c;
+        if (!fimDeLinha(c))
+            ++coluna;
     }
     return r;
 }

@@ -30,9 +30,10 @@ QString umaLinha(const QString &texto);
 // a blank; the value must fit a signed 32-bit integer. No value when the text does not convert.
 std::optional<int> inteiro(const QString &texto);
 
-// Text as a memo shows it without stalling the window: a line longer than 65,536 characters (a log or a
-// large document in Base64) is cut into lines of 1,024 characters, which the memo lays out only as they
-// scroll into view; shorter lines are left as they are.
+// Text as a memo shows it: a line longer than LinhaMaximaMemo characters is shown cut into lines of that
+// length. The text widget lays out a whole line at once, and one line of hundreds of kilobytes (the Base64
+// of a large sale, a document on one line) would hold the window for seconds.
+constexpr qsizetype LinhaMaximaMemo = 8192;
 QString paraMemo(const QString &texto);
 
 } // namespace Texto

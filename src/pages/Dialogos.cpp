@@ -1,6 +1,7 @@
 #include "Dialogos.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,4 +45,9 @@ QString Dialogos::escolheArquivo(QFileDialog *dialogo) {
     if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return {};
     return dialogo->selectedFiles().constFirst();
+}
+
+void Dialogos::abreUrl(const QUrl &url) {
+    // What the desktop does when nothing can open the target is the desktop's own business.
+    QDesktopServices::openUrl(url);
 }

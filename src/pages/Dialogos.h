@@ -1,4 +1,5 @@
-// Every modal box and the shared file dialog go through here, so tests can record and answer them.
+// Every modal box, the shared file dialog and the hand-off of a file to the desktop's default handler go
+// through here, so tests can record and answer them.
 #pragma once
 
 #include <QString>
@@ -6,6 +7,7 @@
 
 class QWidget;
 class QFileDialog;
+class QUrl;
 
 class Dialogos {
 public:
@@ -19,6 +21,8 @@ public:
     virtual void erro(QWidget *pai, const QString &mensagem);
     // The shared open dialog; returns the chosen path or an empty text when cancelled.
     virtual QString escolheArquivo(QFileDialog *dialogo);
+    // Opens a file or an address with the desktop's default handler (normally the browser).
+    virtual void abreUrl(const QUrl &url);
 
     static Dialogos &atual();
     // Installs another implementation (tests); nullptr restores the real boxes. Not owned. Returns the

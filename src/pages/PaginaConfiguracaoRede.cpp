@@ -110,7 +110,7 @@ void PaginaConfInterface::cboProxyChange() {
     habilitaPelaLista(cboProxy_, {Edtproxy_ip_, Edtproxy_porta_, Edtproxy_user_, Edtproxy_senha_});
 }
 
-void PaginaConfInterface::antesDeMostrar() {
+bool PaginaConfInterface::antesDeMostrar() {
     estado_.DadosConfiguracao = Configuracao::dadosRede(
         {CbotipoInter_->currentText(),
          lista(CbotipoLan_),
@@ -118,6 +118,7 @@ void PaginaConfInterface::antesDeMostrar() {
           EdtlanDNS2_->text()},
          lista(cboProxy_),
          {Edtproxy_ip_->text(), Edtproxy_porta_->text(), Edtproxy_user_->text(), Edtproxy_senha_->text()}});
+    return true;
 }
 
 // The activation code goes as typed on both configuration pages.
@@ -267,7 +268,7 @@ Configuracao::Proxy PaginaConfInterfaceMFE::Rede::dadosProxy() const {
     return {proxyIP->text(), proxyPorta->text(), proxyUser->text(), proxySenha->text()};
 }
 
-void PaginaConfInterfaceMFE::antesDeMostrar() {
+bool PaginaConfInterfaceMFE::antesDeMostrar() {
     Configuracao::EntradasMFE e;
     e.tipoLan1 = lista(rede1_.rede);
     e.endereco1 = rede1_.endereco();
@@ -283,6 +284,7 @@ void PaginaConfInterfaceMFE::antesDeMostrar() {
     e.apn = EdtMFEAPN_->text();
     e.prioridade = CboPrio_->itemIndex();
     estado_.DadosConfiguracao = Configuracao::dadosMFE(e);
+    return true;
 }
 
 QStringList PaginaConfInterfaceMFE::valoresComando() const {

@@ -23,7 +23,7 @@ public slots:
     void cboProxyChange();
 
 protected:
-    void antesDeMostrar() override;
+    bool antesDeMostrar() override;
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
 
@@ -51,7 +51,7 @@ public slots:
     void BitOIClick();
 
 protected:
-    void antesDeMostrar() override;
+    bool antesDeMostrar() override;
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
 

@@ -31,6 +31,8 @@ QFont fonteMonoespacada(int pontos) {
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPointSize(pontos);
     f.setStyleHint(QFont::Monospace);
+    // Plain text needs no shaping; without it long lines lay out several times faster.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -66,6 +68,10 @@ QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai) {
     m->setReadOnly(true);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setFont(fonteMonoespacada(10));
+    // A memo takes whatever height the page leaves it: its preferred height would otherwise add to the
+    // tallest page's and make the window's content taller than the window.
+    m->setMinimumHeight(m->minimumSizeHint().height());
+    m->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     return m;
 }
 } // namespace
@@ -222,7 +228,8 @@ std::vector<Argumento> PaginaOperacao::argumentosChamada() const {
 }
 
 void PaginaOperacao::BtnMostraClick() {
-    antesDeMostrar();
+    if (!antesDeMostrar())
+        return;
     estado_.NumSessao = Geradores::geranumsessao();
     QStringList args = valoresComando();
     args.prepend(estado_.NumSessao);
@@ -239,9 +246,9 @@ void PaginaOperacao::BtnMostraClick() {
         UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
         QStringList preview = valoresPreview();
         preview.prepend(estado_.NumSessao);
-        for (const QString &l :
-             Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, preview))
-            memoComando_->appendPlainText(Texto::paraMemo(l));
+        memoComando_->appendPlainText(Texto::paraMemo(
+            Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, preview)
+                .join(QLatin1Char('\n'))));
     }
     abreNoInicio(memoComando_);
     btnExecuta_->setEnabled(true);
@@ -321,6 +328,7 @@ void PaginaOperacao::adicionaRespostaEmPartes(const QString &texto) {
 void PaginaOperacao::BtnExecutaClick() {
     janela().CursorWait();
     BtnMostraClick();
+    antesDaChamada();
     const int ns = estado_.NumSessao.toInt();
     QByteArray retorno;
     try {
@@ -370,7 +378,8 @@ void PaginaOperacao::mostraResposta() {
         ~Preenchimento() {
             p.preenchendoResposta_ = false;
             if (!p.respostaPendente_.isEmpty())
-                p.memoResposta_->appendPlainText(p.respostaPendente_.join(QLatin1Char('\n')));
+                p.memoResposta_->appendPlainText(
+                    Texto::paraMemo(p.respostaPendente_.join(QLatin1Char('\n'))));
             p.respostaPendente_.clear();
             if (p.respostaNoFim_)
                 posiciona(p.memoResposta_, QTextCursor::End);

@@ -70,8 +70,11 @@ protected:
     // The same values as the call receives them. An input that cannot become its argument raises
     // ErroEntrada: Executar then shows the message and makes no call.
     virtual std::vector<Argumento> argumentosChamada() const;
-    // Called by Mostrar before the session number is drawn (pages that build documents).
-    virtual void antesDeMostrar() {}
+    // Called by Mostrar before the session number is drawn (pages that read or build documents). False
+    // ends Mostrar there: no session number, "Executar" left as it was.
+    virtual bool antesDeMostrar() { return true; }
+    // Called by Executar between its Mostrar and the call.
+    virtual void antesDaChamada() {}
     // Page-specific lines after the reply string.
     virtual void decodificaResposta() {}
 

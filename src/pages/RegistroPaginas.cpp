@@ -7,6 +7,7 @@
 #include "PaginaExtrairLogs.h"
 #include "PaginaStatus.h"
 #include "PaginaTrocarCodigo.h"
+#include "PaginaVenda.h"
 
 namespace {
 
@@ -22,10 +23,16 @@ constexpr struct {
     int pagina;
     Fabrica cria;
 } Modulos[] = {
-    {1, modulo<PaginaConfInterface>},          {2, modulo<PaginaAtivarSAT>},
-    {3, modulo<PaginaAssociarAssinatura>},     {5, modulo<PaginaStatus>},
-    {6, modulo<PaginaTrocarCodigo>},           {7, modulo<PaginaExtrairLogs>},
-    {10, modulo<PaginaConsultarNumeroSessao>}, {15, modulo<PaginaStatusMFE>},
+    {1, modulo<PaginaConfInterface>},
+    {2, modulo<PaginaAtivarSAT>},
+    {3, modulo<PaginaAssociarAssinatura>},
+    {4, modulo<PaginaTesteFimAFim>},
+    {5, modulo<PaginaStatus>},
+    {6, modulo<PaginaTrocarCodigo>},
+    {7, modulo<PaginaExtrairLogs>},
+    {8, modulo<PaginaEnviarDadosVenda>},
+    {10, modulo<PaginaConsultarNumeroSessao>},
+    {15, modulo<PaginaStatusMFE>},
     {16, modulo<PaginaConfInterfaceMFE>},
 };
 

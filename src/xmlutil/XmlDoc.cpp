@@ -307,6 +307,17 @@ std::string Documento::texto(xmlNode *no) const {
     return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
 }
 
+std::string Documento::conteudo(xmlNode *no) const {
+    if (!no)
+        return {};
+    xmlChar *t = xmlNodeGetContent(no);
+    if (!t)
+        return {};
+    std::string r(C(t));
+    xmlFree(t);
+    return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
+}
+
 std::string Documento::textoPorCaminho(std::initializer_list<std::string_view> nomes) const {
     std::vector<std::string> v;
     for (auto n : nomes)
@@ -445,7 +456,8 @@ std::string reindenta(std::string_view xml) {
     return saida;
 }
 
-std::string escapaTexto(std::string_view v) {
+namespace {
+std::string escapa(std::string_view v, bool aspas) {
     std::string r;
     r.reserve(v.size());
     for (char c : v) {
@@ -455,10 +467,23 @@ std::string escapaTexto(std::string_view v) {
             r += "&lt;";
         else if (c == '>')
             r += "&gt;";
+        else if (aspas && c == '"')
+            r += "&quot;";
+        else if (aspas && c == '\'')
+            r += "&apos;";
         else
             r += c;
     }
     return r;
+}
+} // namespace
+
+std::string escapaTexto(std::string_view v) {
+    return escapa(v, false);
+}
+
+std::string escapaValor(std::string_view v) {
+    return escapa(v, true);
 }
 
 std::vector<xmlNode *> filhosElementos(xmlNode *no) {

@@ -74,6 +74,8 @@ public:
 
     std::optional<std::string> atributo(xmlNode *no, const char *nome) const;
     std::string texto(xmlNode *no) const;
+    // The text of a node and of everything inside it, in document order (empty for a null node).
+    std::string conteudo(xmlNode *no) const;
 
     // Appends a child element with a text value (escaped as needed) and returns it.
     xmlNode *adicionaFilho(xmlNode *pai, const std::string &nome, const std::string &valor = {});
@@ -96,6 +98,9 @@ std::string reindenta(std::string_view xml);
 
 // A text value made safe inside an element: "&", "<" and ">" escaped, every other byte as it is.
 std::string escapaTexto(std::string_view valor);
+// A value made safe inside an element or a quoted attribute: the five characters "&", "<", ">", '"' and
+// "'" escaped, every other byte as it is.
+std::string escapaValor(std::string_view valor);
 
 // Children of a node that are elements, in order.
 std::vector<xmlNode *> filhosElementos(xmlNode *no);

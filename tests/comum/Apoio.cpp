@@ -7,8 +7,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -70,13 +72,6 @@ void PastaPrograma::instalaDriver(const QString &origem, const QString &versao) 
     QFile::link(nome + QLatin1Char('.') + versao, caminho(nome));
 }
 
-JanelaComDriver::JanelaComDriver(const char *driver) {
-    pasta.instalaDriver(QString::fromUtf8(driver));
-    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
-    j = std::make_unique<TFQuilora>();
-    drv = std::make_unique<ControleDriver>(pasta.caminho(Plataforma::nomeDriver()));
-}
-
 void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
     QDir().mkpath(caminho(QStringLiteral("HELP")));
     QDir origem(QStringLiteral(QV_DADOS "/HELP"));
@@ -100,11 +95,13 @@ void IntegradorDeTeste::responde() {
         QFile f(entrada.filePath(nome));
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const auto m = id.match(QString::fromUtf8(f.readAll()));
+        const QByteArray requisicao = f.readAll();
+        const auto m = id.match(QString::fromUtf8(requisicao));
         f.close();
         f.remove();
         if (!m.hasMatch())
             continue;
+        requisicoes << requisicao;
         const std::string r =
             xmlutil::escapaTexto(std::string_view(retorno.constData(), size_t(retorno.size())));
         QFile resposta(raiz_ + QStringLiteral("/Output/resposta") + m.captured(1) + QStringLiteral(".xml"));
@@ -148,15 +145,20 @@ void clica(QObject *raiz, const QString &nome) {
     clica(achar<QWidget>(raiz, nome));
 }
 
-void clicaAba(QTabWidget *abas, int indice) {
-    QWindow *janela = janelaVisivel(abas);
-    QTabBar *barra = abas->tabBar();
-    if (!barra->isVisible() || !barra->isTabVisible(indice) || !barra->isTabEnabled(indice))
-        throw std::runtime_error("aba indisponível: " + abas->objectName().toStdString());
+void clicaAba(QTabWidget *pc, int indice) {
+    QTabBar *barra = pc->tabBar();
+    QWindow *janela = janelaVisivel(barra);
+    if (!pc->isTabVisible(indice) || !pc->isTabEnabled(indice))
+        throw std::runtime_error("aba oculta ou desabilitada: " + pc->objectName().toStdString());
     QTest::mouseClick(janela, Qt::LeftButton, Qt::NoModifier,
                       barra->mapTo(barra->window(), barra->tabRect(indice).center()));
 }
 
 void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m) {
     QTest::keyClick(janelaVisivel(w), k, m);
+}
+
+QString GravadorDialogos::escolheArquivo(QFileDialog *d) {
+    filtrosVistos = d->nameFilters();
+    return proximoArquivo;
 }

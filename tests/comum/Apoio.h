@@ -4,14 +4,17 @@
 
 #include "Dialogos.h"
 #include "Impressao.h"
+#include "Plataforma.h"
 #include "UQuilora.h"
 
 #include <QLibrary>
 #include <QStringList>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
+
+class QTabWidget;
 
 struct Caixa {
     QString tipo; // "aviso", "mensagem", "erro"
@@ -33,10 +36,13 @@ public:
         caixas.push_back({QStringLiteral("mensagem"), {}, m});
     }
     void erro(QWidget *, const QString &m) override { caixas.push_back({QStringLiteral("erro"), {}, m}); }
-    QString escolheArquivo(QFileDialog *) override { return proximoArquivo; }
+    QString escolheArquivo(QFileDialog *d) override;
+    void abreUrl(const QUrl &u) override { urls << u; }
     QList<Caixa> caixas;
     QStringList botoes;
-    QString proximoArquivo;
+    QString proximoArquivo;    // the next path the file dialog "chooses" (empty: the user cancels)
+    QStringList filtrosVistos; // the dialog's filters while it ran
+    QList<QUrl> urls;          // what was handed to the desktop's default handler
 
 private:
     Dialogos *anterior_;
@@ -91,6 +97,36 @@ private:
     QString pastaAnterior_;
 };
 
+// The test driver loaded by the console, reached through its control entries.
+struct ControleDriver {
+    explicit ControleDriver(const QString &caminho) : lib(caminho) { lib.load(); }
+    void resposta(const QByteArray &r) {
+        reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData());
+    }
+    void atraso(int ms) { reinterpret_cast<void (*)(int)>(lib.resolve("TesteDefineAtraso"))(ms); }
+    // The last call as "Nome(arg,arg,...)": as text, and byte for byte.
+    QString ultima() { return QString::fromUtf8(ultimaBytes()); }
+    QByteArray ultimaBytes() {
+        return QByteArray(reinterpret_cast<const char *(*)()>(lib.resolve("TesteUltimaChamada"))());
+    }
+    int chamadas() { return reinterpret_cast<int (*)()>(lib.resolve("TesteChamadas"))(); }
+    QLibrary lib;
+};
+
+// A console started in DLL access on a test driver.
+struct JanelaComDriver {
+    explicit JanelaComDriver(const char *driver = QV_DRIVER_TESTE) {
+        pasta.instalaDriver(QString::fromUtf8(driver));
+        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+        j = std::make_unique<TFQuilora>();
+        drv = std::make_unique<ControleDriver>(pasta.caminho(Plataforma::nomeDriver()));
+    }
+    PastaPrograma pasta;
+    GravadorDialogos dlg;
+    std::unique_ptr<TFQuilora> j;
+    std::unique_ptr<ControleDriver> drv;
+};
+
 // Plays the Integrador from the test's own event loop (which runs while the console waits): every
 // request file that appears in <raiz>/Input is taken and answered in <raiz>/Output, under the request's
 // identifier, with 'retorno' as the reply string.
@@ -99,6 +135,7 @@ public:
     explicit IntegradorDeTeste(const QString &raiz);
     QByteArray retorno;
     int respondidas = 0;
+    QList<QByteArray> requisicoes; // the request files taken, byte for byte
 
 private:
     void responde();
@@ -122,30 +159,7 @@ QStringList linhas(const QString &texto);
 // (failing the test) when the widget is hidden or disabled, because a user could not click it.
 void clica(QWidget *w);
 void clica(QObject *raiz, const QString &nome);
-// A click on the tab of sub-page 'indice'.
-void clicaAba(QTabWidget *abas, int indice);
+// A click on the tab of a sub-page control.
+void clicaAba(QTabWidget *pc, int indice);
 // A key typed into the window that holds 'w' (the window's focused widget receives it).
 void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
-
-// The test driver loaded by the console, reached through its control entries.
-struct ControleDriver {
-    explicit ControleDriver(const QString &caminho) : lib(caminho) { lib.load(); }
-    void resposta(const QByteArray &r) {
-        reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData());
-    }
-    void atraso(int ms) { reinterpret_cast<void (*)(int)>(lib.resolve("TesteDefineAtraso"))(ms); }
-    QString ultima() {
-        return QString::fromUtf8(reinterpret_cast<const char *(*)()>(lib.resolve("TesteUltimaChamada"))());
-    }
-    int chamadas() { return reinterpret_cast<int (*)()>(lib.resolve("TesteChamadas"))(); }
-    QLibrary lib;
-};
-
-// A console started in DLL access on a test driver.
-struct JanelaComDriver {
-    explicit JanelaComDriver(const char *driver);
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    std::unique_ptr<TFQuilora> j;
-    std::unique_ptr<ControleDriver> drv;
-};

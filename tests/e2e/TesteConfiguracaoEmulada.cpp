@@ -1,13 +1,13 @@
 // Setting the emulated device up and looking after it, in both access modes: network configuration,
 // signature, code change by the emergency code, blocking, the log and an earlier session's reply.
-#include "Emulado.h"
+#include "ConsoleEmulado.h"
 #include "PaginaOperacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRandomGenerator>
 #include <functional>
 #include <optional>
 
@@ -99,16 +99,15 @@ TEST_P(ConfiguracaoEmulada, PreparaECuidaDoEquipamento) {
                      "NA", "NA"}));
     EXPECT_TRUE(j.pagina(15)->MemoResposta()->toPlainText().contains("zap.vivo.com.br"));
 
-    // The application's signature, pasted over several lines.
-    QByteArray bytes(256, '\0');
-    for (char &b : bytes)
-        b = char(QRandomGenerator::global()->bounded(256));
-    const QString assinatura = QString::fromLatin1(bytes.toBase64());
+    // The application's signature (the one the example sale carries), pasted over several lines.
+    QFile arquivoAssinatura(QStringLiteral(QV_DADOS "/exemplos/assinatura.txt"));
+    ASSERT_TRUE(arquivoAssinatura.open(QIODevice::ReadOnly));
+    const QString assinatura = QString::fromLatin1(arquivoAssinatura.readAll().trimmed());
     ASSERT_EQ(assinatura.size(), 344);
     EXPECT_EQ(executa(j, "BtnAssocAssin", 3,
                       [&] {
                           edicao(j, "EdtCodAtiv3")->setText("codigo123");
-                          edicao(j, "EdtCNPJSw")->setText("44778899000143");
+                          edicao(j, "EdtCNPJSw")->setText("12345678000195");
                           edicao(j, "EdtCNPJContrib2")->setText("11222333000181");
                           achar<QPlainTextEdit>(&j, "MemoSign")
                               ->setPlainText(assinatura.left(100) + "\r\n" + assinatura.mid(100, 200) + "\n" +
@@ -139,9 +138,21 @@ TEST_P(ConfiguracaoEmulada, PreparaECuidaDoEquipamento) {
     // Blocked, the device refuses a sale; unblocked, it answers again.
     EXPECT_EQ(comCodigo("BtnBloquearSAT", 11, "novo4567"), "16000");
     EXPECT_EQ(comCodigo("BtnBloquearSAT", 11, "novo4567"), "16002");
-    EXPECT_EQ(comCodigo("BtnConsultarStatus", 5, "novo4567"), "10000");
-    EXPECT_EQ(campos(j).value(27), "2"); // blocked by the taxpayer
+    auto venda = [&] {
+        return executa(j, "BtnEnviarDadosVenda", 8,
+                       [&] {
+                           edicao(j, "EdtCodAtiv_8")->setText("novo4567");
+                           dlg.proximoArquivo = QStringLiteral(QV_DADOS "/exemplos/venda.xml");
+                           clica(&j, "BtnEscolhe_8");
+                       })
+            .section('|', 1, 1);
+    };
+    EXPECT_EQ(venda(), "06006");
     EXPECT_EQ(comCodigo("BtnDesbloquearSAT", 12, "novo4567"), "17000");
+    EXPECT_EQ(venda(), "06000");
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_EQ(dlg.caixas[0].texto, "CFe de retorno salvo na pasta Retornos com nome: Resp_venda.xml");
+    dlg.caixas.clear();
     EXPECT_EQ(comCodigo("BtnAtualizarSoft", 13, "novo4567"), "14000");
 
     // The log, decoded under the reply and scrolled to its end.

@@ -1,7 +1,6 @@
 // The real console against the real emulator library (DLL access) and the real Integrador emulator
 // process (Integrador access), sharing one emulated device.
 #include "Apoio.h"
-#include "Emulado.h"
 #include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
@@ -22,13 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString resposta(TFQuilora &j, int p) {
-    return j.pagina(p)->MemoResposta()->toPlainText();
-}
-
-} // namespace
+#include "ConsoleEmulado.h"
 
 TEST_F(ConsoleEmulado, AcessoPelaDLL) {
     ini("DLL");

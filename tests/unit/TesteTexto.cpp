@@ -1,7 +1,5 @@
-#include "Impressao.h"
 #include "Texto.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
 
 TEST(Texto, RespostaDecodificadaComoUtf8ComSubstituicao) {
@@ -59,22 +57,6 @@ TEST(Texto, InteiroNaRegraDoConsole) {
     }
 }
 
-TEST(Texto, LinhasLongasCortadasSoParaOMemo) {
-    const QString curta = QString(65536, QLatin1Char('a'));
-    EXPECT_EQ(Texto::paraMemo("x\n" + curta + "\ny"), "x\n" + curta + "\ny");
-    // A longer line goes in pieces of 1,024 characters; the other lines and every character stay.
-    const QString longa = QString(1024 * 70 + 5, QLatin1Char('b'));
-    const QStringList l = Texto::paraMemo("x\n" + longa + "\n\ny").split(QLatin1Char('\n'));
-    ASSERT_EQ(l.size(), 2 + 71 + 1);
-    EXPECT_EQ(l.first(), "x");
-    EXPECT_EQ(l[1].size(), 1024);
-    EXPECT_EQ(l[71], QString(5, QLatin1Char('b')));
-    EXPECT_EQ(l[72], "");
-    EXPECT_EQ(l.last(), "y");
-    EXPECT_EQ(l.mid(1, 71).join(QString()), longa);
-    EXPECT_EQ(Texto::paraMemo(longa).split(QLatin1Char('\n')).size(), 71);
-}
-
 TEST(Texto, QuebrasDentroDeUmaLinhaDoMemo) {
     const QChar s = QChar::LineSeparator;
     const struct {
@@ -90,4 +72,15 @@ TEST(Texto, QuebrasDentroDeUmaLinhaDoMemo) {
     };
     for (const auto &c : casos)
         EXPECT_EQ(Texto::umaLinha(QString::fromLatin1(c.texto)), c.linha) << c.texto;
+}
+
+TEST(Texto, LinhasLongasCortadasParaOMemo) {
+    const qsizetype n = Texto::LinhaMaximaMemo;
+    EXPECT_EQ(Texto::paraMemo(QString(n, 'a')), QString(n, 'a'));
+    EXPECT_EQ(Texto::paraMemo(QString(2 * n + 1, 'a')),
+              QString(n, 'a') + '\n' + QString(n, 'a') + '\n' + QString(1, 'a'));
+    // Short lines around a long one stay as they are; a character outside the BMP is not cut in two.
+    const QString longa = QString(n - 1, 'b') + QString::fromUtf16(u"\U0001F600") + "c";
+    EXPECT_EQ(Texto::paraMemo("x\r\n" + longa + "\ny"),
+              "x\r\n" + QString(n - 1, 'b') + QString::fromUtf16(u"\U0001F600") + "\nc\ny");
 }

@@ -1,16 +1,21 @@
-// The console against the emulated device: the emulator library staged as the driver, the Integrador
-// emulator as its own process, both on one device folder of the test's.
+// The real console against the real emulator library (DLL access) and the real Integrador emulator
+// process (Integrador access), sharing one emulated device: the fixture of the end-to-end tests.
 #pragma once
 
 #include "Apoio.h"
-#include "Plataforma.h"
+#include "PaginaOperacao.h"
 #include "UIntegrador.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+inline QString resposta(TFQuilora &j, int p) {
+    return j.pagina(p)->MemoResposta()->toPlainText();
+}
 
 // The Integrador emulator as its own process, on a root folder of the test's.
 class ProcessoIntegrador {
@@ -52,6 +57,20 @@ protected:
         achar<QComboBox>(&j, "cboUF")->setCurrentText("SP");
         clica(&j, "BtnMostra_2");
         clica(&j, "BtnExecuta_2");
+    }
+    // The application's signature, associated for software house 12345678000195 and the taxpayer activated
+    // above: the one the example sale carries. Through the library itself, on the same device.
+    void associa() {
+        QFile f(QStringLiteral(QV_DADOS "/exemplos/assinatura.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray assinatura = f.readAll().trimmed();
+        QLibrary lib(pasta.caminho(Plataforma::nomeDriver()));
+        auto associar = reinterpret_cast<const char *(*)(int, const char *, const char *, const char *)>(
+            lib.resolve("AssociarAssinatura"));
+        ASSERT_NE(associar, nullptr);
+        const QByteArray r =
+            associar(424242, "codigo123", "1234567800019511222333000181", assinatura.constData());
+        ASSERT_TRUE(r.contains("|13000|")) << r.toStdString();
     }
     PastaPrograma pasta;
     GravadorDialogos dlg;

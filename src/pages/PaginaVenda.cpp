@@ -1,0 +1,189 @@
+#include "PaginaVenda.h"
+
+#include "Arquivos.h"
+#include "Cancelamento.h"
+#include "Dialogos.h"
+#include "Texto.h"
+#include "UtilArquivos.h"
+#include "Venda.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QPushButton *botao(const QString &nome, const QString &texto, QWidget *pai, bool habilitado = true) {
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setEnabled(habilitado);
+    return b;
+}
+} // namespace
+
+PaginaDocumentoCFe::PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai,
+                                       const QString &nomeCaminho, const QString &nomeBrowser,
+                                       const QString &nomeValidar)
+    : PaginaOperacao(op, estado, pai) {
+    const QString p = QString::number(op.pagina);
+    codigo_ = criaEdicao(QStringLiteral("EdtCodAtiv_") + p, QStringLiteral("Código de Ativação:"), 32, 0);
+    caminho_ = criaEdicao(nomeCaminho, QStringLiteral("CFe a Transmitir:"), 0, 1);
+    caminho_->setValidator(new LimiteDigitado(caminho_, 32));
+    btnEscolhe_ = botao(QStringLiteral("BtnEscolhe_") + p, QStringLiteral("..."), this);
+    btnEscolhe_->setMaximumWidth(32);
+    entradas()->addWidget(btnEscolhe_, 1, 2);
+    auto *lado = new QHBoxLayout;
+    btnBrowser_ = botao(nomeBrowser, QStringLiteral("Abrir no Browser"), this, false);
+    btnValidar_ = botao(nomeValidar, QStringLiteral("Validar xml"), this, false);
+    lado->addWidget(btnBrowser_);
+    lado->addWidget(btnValidar_);
+    lado->addStretch(1);
+    entradas()->addLayout(lado, 2, 1, 1, 2);
+    btnNaveg_ = botao(QStringLiteral("BtnNaveg_") + p, QStringLiteral("Abrir no Browser"), this, false);
+    botoesResposta()->addWidget(btnNaveg_);
+    connect(btnEscolhe_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnEscolheClick);
+    connect(caminho_, &QLineEdit::textChanged, this, &PaginaDocumentoCFe::EdtCaminhoChange);
+}
+
+void PaginaDocumentoCFe::BtnEscolheClick() {
+    escolheXml(janela().OpenDialog1(), caminho_);
+}
+
+void PaginaDocumentoCFe::EdtCaminhoChange() {
+    const bool existe = Arquivos::existe(caminho_->text());
+    btnBrowser_->setEnabled(existe);
+    btnValidar_->setEnabled(existe);
+}
+
+QStringList PaginaDocumentoCFe::valoresComando() const {
+    return {Texto::aparado(codigo_->text()), Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))};
+}
+
+std::vector<Argumento> PaginaDocumentoCFe::argumentosChamada() const {
+    return {Argumento::Txt(Texto::paraBytes(Texto::aparado(codigo_->text()))),
+            Argumento::Txt(estado_.DadosCFe)};
+}
+
+bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo) {
+    janela().CursorDefault();
+    if (r.mensagem)
+        Dialogos::atual().mensagem(this, *r.mensagem);
+    for (const QString &l : r.linhas)
+        adicionaResposta(l);
+    return r.completo && gravaOuAvisa(this, arquivo, r.documento);
+}
+
+// Page 4
+
+PaginaTesteFimAFim::PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
+    : PaginaDocumentoCFe(op, estado, pai, QStringLiteral("EdtCFeTeste"), QStringLiteral("BtnBrowser"),
+                         QStringLiteral("BtnValidar")) {
+    connect(btnBrowser_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
+    connect(btnNaveg_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
+}
+
+QString PaginaTesteFimAFim::arquivoRetorno() const {
+    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_CFeFimAFim.xml");
+}
+
+void PaginaTesteFimAFim::preparaAbertura() {
+    estado_.DadosCFe = Venda::cfeTestePadrao();
+    PaginaDocumentoCFe::preparaAbertura();
+}
+
+bool PaginaTesteFimAFim::antesDeMostrar() {
+    if (Arquivos::existe(caminho_->text())) {
+        estado_.DadosCFe = LeArquivo(this, caminho_->text());
+    } else {
+        Dialogos::atual().mensagem(this, QStringLiteral("Usando XML FimAFim Padrão"));
+        estado_.DadosCFe = Venda::cfeTestePadrao();
+    }
+    return true;
+}
+
+void PaginaTesteFimAFim::antesDaChamada() {
+    btnNaveg_->setEnabled(false);
+}
+
+void PaginaTesteFimAFim::decodificaResposta() {
+    const auto r = Venda::decodificaFimAFim(estado_.RetornoMFE);
+    if (!r.sucesso)
+        return;
+    if (!apresenta(r, arquivoRetorno()))
+        return;
+    Dialogos::atual().mensagem(this, QStringLiteral("CFe de retorno salvo na pasta Retornos"));
+    btnNaveg_->setEnabled(true);
+}
+
+void PaginaTesteFimAFim::BtnBrowserClick() {
+    // The returned test CF-e, not the chosen input file.
+    if (Arquivos::existe(arquivoRetorno()))
+        OpenURL(arquivoRetorno());
+}
+
+// Page 8
+
+PaginaEnviarDadosVenda::PaginaEnviarDadosVenda(const Catalogo::Operacao &op, EstadoConsole &estado,
+                                               QWidget *pai)
+    : PaginaDocumentoCFe(op, estado, pai, QStringLiteral("EdtCFe"), QStringLiteral("BtnBrowser_8"),
+                         QStringLiteral("BtnValida_8")) {
+    btnGeraXmlCanc_ =
+        botao(QStringLiteral("BtnGeraXmlCanc_8"), QStringLiteral("Gerar XML para Cancelamento"), this, false);
+    botoesResposta()->addWidget(btnGeraXmlCanc_);
+    botoesResposta()->addStretch(1);
+    connect(btnBrowser_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnBrowser_8Click);
+    connect(btnNaveg_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnNaveg_8Click);
+    connect(btnGeraXmlCanc_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click);
+}
+
+QString PaginaEnviarDadosVenda::arquivoRetorno() const {
+    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_") +
+           Arquivos::nomeParte(Texto::aparado(caminho_->text()));
+}
+
+bool PaginaEnviarDadosVenda::antesDeMostrar() {
+    estado_.DadosCFe = Arquivos::existe(caminho_->text()) ? LeArquivo(this, caminho_->text()) : QByteArray();
+    return true;
+}
+
+void PaginaEnviarDadosVenda::antesDaChamada() {
+    btnNaveg_->setEnabled(false);
+    btnGeraXmlCanc_->setEnabled(false);
+    nomeNaChamada_ = Arquivos::nomeParte(Texto::aparado(caminho_->text()));
+}
+
+void PaginaEnviarDadosVenda::decodificaResposta() {
+    const auto r = Venda::decodificaVenda(estado_.RetornoMFE);
+    if (!r.sucesso)
+        return;
+    const QString nome = QStringLiteral("Resp_") + nomeNaChamada_;
+    if (!apresenta(r, janela().pastaPrograma() + QStringLiteral("Retornos/") + nome))
+        return;
+    Dialogos::atual().mensagem(this,
+                               QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") + nome);
+    btnNaveg_->setEnabled(true);
+    btnGeraXmlCanc_->setEnabled(true);
+}
+
+void PaginaEnviarDadosVenda::BtnBrowser_8Click() {
+    // Existence is tested on the trimmed path; the path is opened as typed.
+    if (Arquivos::existe(Texto::aparado(caminho_->text())))
+        OpenURL(caminho_->text());
+}
+
+void PaginaEnviarDadosVenda::BtnNaveg_8Click() {
+    if (Arquivos::existe(arquivoRetorno()))
+        OpenURL(arquivoRetorno());
+}
+
+void PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click() {
+    // The CF-e kept by the last successful sale; the customer group only at layout "0.06".
+    const QString nome = Arquivos::nomeParte(Texto::aparado(caminho_->text()));
+    const QByteArray doc = Cancelamento::MontaCFeCanc(Cancelamento::leCFeEmitido(arquivoRetorno()),
+                                                      janela().layoutCFe() == LayoutCFe::V006);
+    if (!gravaOuAvisa(this, janela().pastaPrograma() + QStringLiteral("Para_Cancelar/C_") + nome,
+                      doc + "\r\n"))
+        return;
+    Dialogos::atual().mensagem(
+        this, QStringLiteral("XML para cancelamento gerado na pasta Para_Cancelar com nome: C_") + nome);
+}

@@ -1,0 +1,80 @@
+// A newcomer's first session against the emulated device, in both access modes: activate, associate the
+// signature, test end to end with the built-in document, sell the example file.
+#include "ConsoleEmulado.h"
+#include "Respostas.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+QByteArray le(const QString &c) {
+    QFile f(c);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The document a success reply carries at the given line, as it must be kept: CR LF after every line.
+QByteArray documentoDaResposta(const QByteArray &retorno, int linha) {
+    return Respostas::comQuebrasCRLF(Respostas::deBase64(Respostas::listaLinhas(retorno).value(linha)));
+}
+} // namespace
+
+class VendaEmulada : public ConsoleEmulado, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
+    const QString acesso = QString::fromLatin1(GetParam());
+    ini(acesso);
+    std::unique_ptr<ProcessoIntegrador> integrador;
+    if (acesso == "INTEGRADOR")
+        integrador = std::make_unique<ProcessoIntegrador>(raiz, dispositivo);
+    TFQuilora j;
+    ASSERT_TRUE(dlg.caixas.isEmpty());
+    ativa(j);
+    ASSERT_TRUE(resposta(j, 2).contains("|04000|"));
+    associa();
+
+    // The built-in test document is accepted on a freshly activated device.
+    clica(&j, "BtnFimAFim");
+    achar<QLineEdit>(&j, "EdtCodAtiv_4")->setText("codigo123");
+    clica(&j, "BtnMostra_4");
+    clica(&j, "BtnExecuta_4");
+    ASSERT_EQ(j.estado.RetornoMFE.split('|').value(1), "09000") << j.estado.RetornoMFE.toStdString();
+    QStringList textos;
+    for (const auto &c : dlg.caixas)
+        textos << c.texto;
+    EXPECT_EQ(textos, (QStringList{"Usando XML FimAFim Padrão", "Usando XML FimAFim Padrão",
+                                   "Emitido com sucesso", "CFe de retorno salvo na pasta Retornos"}));
+    const QByteArray teste = le(pasta.caminho("Retornos/Resp_CFeFimAFim.xml"));
+    EXPECT_EQ(teste, documentoDaResposta(j.estado.RetornoMFE, 5));
+    EXPECT_TRUE(teste.startsWith("<?xml") && teste.contains("<xProd>MiniPc Orvalen</xProd>") &&
+                teste.endsWith("\r\n"));
+    EXPECT_TRUE(achar<QPushButton>(&j, "BtnNaveg_4")->isEnabled());
+
+    // The example sale, chosen through the shared dialog.
+    dlg.caixas.clear();
+    clica(&j, "BtnEnviarDadosVenda");
+    achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("codigo123");
+    dlg.proximoArquivo = QStringLiteral(QV_DADOS "/exemplos/venda.xml");
+    clica(&j, "BtnEscolhe_8");
+    clica(&j, "BtnMostra_8");
+    clica(&j, "BtnExecuta_8");
+    ASSERT_EQ(j.estado.RetornoMFE.split('|').value(1), "06000") << j.estado.RetornoMFE.toStdString();
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_EQ(dlg.caixas[0].texto, "CFe de retorno salvo na pasta Retornos com nome: Resp_venda.xml");
+    const QByteArray venda = le(pasta.caminho("Retornos/Resp_venda.xml"));
+    EXPECT_EQ(venda, documentoDaResposta(j.estado.RetornoMFE, 6));
+    EXPECT_TRUE(venda.contains("<xProd>Café torrado e moído 500 g</xProd>"));
+    EXPECT_TRUE(venda.contains("<vCFe>71.78</vCFe>"));
+    const QStringList memo = linhas(resposta(j, 8));
+    EXPECT_TRUE(memo.contains("CPF_CNPJ do Cliente: 52998224725"));
+    EXPECT_TRUE(memo.contains("Total da CFe: 71.78"));
+    EXPECT_TRUE(resposta(j, 8).contains("<xProd>Café torrado e moído 500 g</xProd>")); // accents decoded
+    EXPECT_TRUE(achar<QPushButton>(&j, "BtnNaveg_8")->isEnabled());
+    EXPECT_TRUE(achar<QPushButton>(&j, "BtnGeraXmlCanc_8")->isEnabled());
+    if (integrador) {
+        EXPECT_EQ(integrador->para(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Acessos, VendaEmulada, ::testing::Values("DLL", "INTEGRADOR"));

@@ -1,0 +1,75 @@
+#include "Arquivos.h"
+#include "Impressao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray le(const QString &c) {
+    QFile f(c);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void escreve(const QString &c, const QByteArray &b) {
+    QFile f(c);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+}
+} // namespace
+
+TEST(Arquivos, LinhasTerminadasEmLFCR) {
+    QTemporaryDir dir;
+    const struct {
+        QByteArray conteudo, texto;
+    } casos[] = {
+        {"a\nb", "a\n\rb\n\r"},
+        {"a\r\nb\r\n", "a\n\rb\n\r"},
+        {"a\n\nb\n", "a\n\r\n\rb\n\r"},
+        // A carriage return alone is part of the line; non-ASCII bytes pass unchanged.
+        {"x\ry\r\r\nç\xE7", "x\ry\r\n\rç\xE7\n\r"},
+        {"", ""},
+    };
+    for (const auto &c : casos) {
+        escreve(dir.filePath("f.xml"), c.conteudo);
+        QByteArray t = "lixo";
+        EXPECT_EQ(Arquivos::leLinhas(dir.filePath("f.xml"), t), Arquivos::Leitura::Lido);
+        EXPECT_EQ(t, c.texto) << c.conteudo.toStdString();
+    }
+    QByteArray t = "lixo";
+    EXPECT_EQ(Arquivos::leLinhas(dir.filePath("nada.xml"), t), Arquivos::Leitura::NaoEncontrado);
+    EXPECT_TRUE(t.isEmpty());
+    // A folder is not a file.
+    EXPECT_EQ(Arquivos::leLinhas(dir.path(), t), Arquivos::Leitura::NaoEncontrado);
+    EXPECT_EQ(Arquivos::leLinhas(QString(), t), Arquivos::Leitura::NaoEncontrado);
+#ifdef Q_OS_LINUX
+    // A file that opens but cannot be read (its first page is never mapped).
+    EXPECT_EQ(Arquivos::leLinhas(QStringLiteral("/proc/self/mem"), t), Arquivos::Leitura::Falhou);
+    EXPECT_TRUE(t.isEmpty());
+#endif
+}
+
+TEST(Arquivos, GravacaoAtomica) {
+    QTemporaryDir dir;
+    const QString alvo = dir.filePath("Retornos/sub/Resp_v.xml");
+    QString erro;
+    // The folders are created; a second write replaces the first.
+    ASSERT_TRUE(Arquivos::grava(alvo, "um\r\n", &erro)) << erro.toStdString();
+    ASSERT_TRUE(Arquivos::grava(alvo, "dois\r\n", &erro));
+    EXPECT_EQ(le(alvo), "dois\r\n");
+    EXPECT_EQ(QDir(dir.filePath("Retornos/sub")).entryList(QDir::Files), QStringList{"Resp_v.xml"});
+
+    // A folder that cannot be created, a name held by a folder: false, the file named, nothing lost.
+    escreve(dir.filePath("Arquivo"), "sou um arquivo");
+    const QString semPasta = dir.filePath("Arquivo/Resp_v.xml");
+    EXPECT_FALSE(Arquivos::grava(semPasta, "x", &erro));
+    EXPECT_TRUE(
+        erro.startsWith("Não foi possível gravar o arquivo \"" + QDir::toNativeSeparators(semPasta) + "\": "))
+        << erro.toStdString();
+    EXPECT_EQ(le(dir.filePath("Arquivo")), "sou um arquivo");
+    QDir().mkpath(dir.filePath("Retornos/Pasta.xml"));
+    EXPECT_FALSE(Arquivos::grava(dir.filePath("Retornos/Pasta.xml"), "x", &erro));
+    EXPECT_TRUE(erro.contains("Pasta.xml"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("Retornos/Pasta.xml")).isDir());
+}
