@@ -1,9 +1,9 @@
 #include "Analise.h"
 
+#include "Arquivos.h"
 #include "Texto.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace Analise {
 
@@ -56,10 +56,6 @@ void proxy(QStringList &l, const Proxy &p, const QString &daRede) {
         l << QStringLiteral("IP do Proxy") + daRede + Formato;
     if (!portaProxyValida(p.porta))
         l << QStringLiteral("Porta do Proxy") + daRede + QStringLiteral(" não é válida");
-}
-
-bool existeArquivo(const QString &caminho) {
-    return !caminho.isEmpty() && QFileInfo(caminho).isFile();
 }
 
 } // namespace
@@ -176,7 +172,7 @@ QStringList trocarCodigoDeAtivacao(bool emergencia, const QString &codigoAtual, 
 
 QStringList enviarDadosVenda(const QString &codigoAtivacao, const QString &arquivoCFe) {
     QStringList l = soCodigo(codigoAtivacao);
-    if (!existeArquivo(arquivoCFe))
+    if (!Arquivos::existe(arquivoCFe))
         l << QStringLiteral("Arquivo CFe inválido.");
     return l;
 }
@@ -187,9 +183,9 @@ QStringList cancelarUltimaVenda(const QString &codigoAtivacao, bool usaCFeEmitid
     const QString cfeCanc =
         usaCFeEmitido
             ? QDir(pastaPrograma)
-                  .filePath(QStringLiteral("Temp/Canc_") + QFileInfo(Texto::aparado(arquivo)).fileName())
+                  .filePath(QStringLiteral("Temp/Canc_") + Arquivos::nomeParte(Texto::aparado(arquivo)))
             : arquivo;
-    if (!existeArquivo(cfeCanc) || dadosCFeVazio)
+    if (!Arquivos::existe(cfeCanc) || dadosCFeVazio)
         l << QStringLiteral("Arquivo CFeCanc inválido.");
     return l;
 }

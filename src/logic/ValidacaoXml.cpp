@@ -1,10 +1,10 @@
 #include "ValidacaoXml.h"
 
+#include "Arquivos.h"
 #include "Validacao.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace ValidacaoXml {
 
@@ -19,7 +19,7 @@ QString localizaEsquema(const QString &nome, const QString &pastaPrograma) {
         if (pasta.isEmpty())
             continue;
         const QString caminho = QDir(pasta).filePath(relativo);
-        if (QFileInfo(caminho).isFile())
+        if (Arquivos::existe(caminho))
             return caminho;
     }
     return {};
@@ -31,7 +31,7 @@ Memo valida(int pagina, const QString &arquivo, LayoutCFe layout, bool cfeEmitid
     const bool cfe = pagina != 9 || cfeEmitido;
     const Cor cor = cfe ? Cor::Vermelho : Cor::Verde;
     Memo m;
-    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+    if (!Arquivos::existe(arquivo)) {
         m.limpa = pagina == 8;
         m.linhas << QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não existe.");
         return m;

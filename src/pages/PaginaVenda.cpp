@@ -1,5 +1,6 @@
 #include "PaginaVenda.h"
 
+#include "Analise.h"
 #include "Arquivos.h"
 #include "Cancelamento.h"
 #include "Dialogos.h"
@@ -9,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -22,27 +24,33 @@ QPushButton *botao(const QString &nome, const QString &texto, QWidget *pai, bool
 } // namespace
 
 PaginaDocumentoCFe::PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai,
-                                       const QString &nomeCaminho, const QString &nomeBrowser,
-                                       const QString &nomeValidar)
+                                       const Caminho &c)
     : PaginaOperacao(op, estado, pai) {
     const QString p = QString::number(op.pagina);
     codigo_ = criaEdicao(QStringLiteral("EdtCodAtiv_") + p, QStringLiteral("Código de Ativação:"), 32, 0);
-    caminho_ = criaEdicao(nomeCaminho, QStringLiteral("CFe a Transmitir:"), 0, 1);
+    caminho_ = criaEdicao(c.nome, c.rotulo, 0, c.linha);
+    rotuloCaminho_ = qobject_cast<QLabel *>(entradas()->itemAtPosition(c.linha, 0)->widget());
     caminho_->setValidator(new LimiteDigitado(caminho_, 32));
     btnEscolhe_ = botao(QStringLiteral("BtnEscolhe_") + p, QStringLiteral("..."), this);
     btnEscolhe_->setMaximumWidth(32);
-    entradas()->addWidget(btnEscolhe_, 1, 2);
+    entradas()->addWidget(btnEscolhe_, c.linha, 2);
     auto *lado = new QHBoxLayout;
-    btnBrowser_ = botao(nomeBrowser, QStringLiteral("Abrir no Browser"), this, false);
-    btnValidar_ = botao(nomeValidar, QStringLiteral("Validar xml"), this, false);
+    btnBrowser_ = botao(c.nomeBrowser, QStringLiteral("Abrir no Browser"), this, false);
+    btnValidar_ = botao(c.nomeValidar, QStringLiteral("Validar xml"), this, false);
     lado->addWidget(btnBrowser_);
     lado->addWidget(btnValidar_);
     lado->addStretch(1);
-    entradas()->addLayout(lado, 2, 1, 1, 2);
+    entradas()->addLayout(lado, c.linha + 1, 1, 1, 2);
     btnNaveg_ = botao(QStringLiteral("BtnNaveg_") + p, QStringLiteral("Abrir no Browser"), this, false);
     botoesResposta()->addWidget(btnNaveg_);
+    botoesResposta()->addStretch(1);
     connect(btnEscolhe_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnEscolheClick);
     connect(caminho_, &QLineEdit::textChanged, this, &PaginaDocumentoCFe::EdtCaminhoChange);
+    connect(btnValidar_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnValidarClick);
+}
+
+void PaginaDocumentoCFe::BtnValidarClick() {
+    validaXml(caminho_->text(), validaComoCFe());
 }
 
 void PaginaDocumentoCFe::BtnEscolheClick() {
@@ -56,7 +64,17 @@ void PaginaDocumentoCFe::EdtCaminhoChange() {
 }
 
 QStringList PaginaDocumentoCFe::valoresComando() const {
-    return {Texto::aparado(codigo_->text()), Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))};
+    return {Texto::aparado(codigo_->text()), documentoExibido()};
+}
+
+QString PaginaDocumentoCFe::documentoExibido() const {
+    // A file read line by line ends its lines with LF CR: one break on screen, not two.
+    return Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))
+        .replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+}
+
+QStringList PaginaDocumentoCFe::analisa() const {
+    return Analise::soCodigo(codigo_->text());
 }
 
 std::vector<Argumento> PaginaDocumentoCFe::argumentosChamada() const {
@@ -73,11 +91,17 @@ bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const
     return r.completo && gravaOuAvisa(this, arquivo, r.documento);
 }
 
+void PaginaDocumentoCFe::abreEscolhido() {
+    if (Arquivos::existe(Texto::aparado(caminho_->text())))
+        OpenURL(caminho_->text());
+}
+
 // Page 4
 
 PaginaTesteFimAFim::PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
-    : PaginaDocumentoCFe(op, estado, pai, QStringLiteral("EdtCFeTeste"), QStringLiteral("BtnBrowser"),
-                         QStringLiteral("BtnValidar")) {
+    : PaginaDocumentoCFe(op, estado, pai,
+                         {QStringLiteral("EdtCFeTeste"), QStringLiteral("CFe a Transmitir:"), 1,
+                          QStringLiteral("BtnBrowser"), QStringLiteral("BtnValidar")}) {
     connect(btnBrowser_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
 }
@@ -125,15 +149,19 @@ void PaginaTesteFimAFim::BtnBrowserClick() {
 
 PaginaEnviarDadosVenda::PaginaEnviarDadosVenda(const Catalogo::Operacao &op, EstadoConsole &estado,
                                                QWidget *pai)
-    : PaginaDocumentoCFe(op, estado, pai, QStringLiteral("EdtCFe"), QStringLiteral("BtnBrowser_8"),
-                         QStringLiteral("BtnValida_8")) {
+    : PaginaDocumentoCFe(op, estado, pai,
+                         {QStringLiteral("EdtCFe"), QStringLiteral("CFe a Transmitir:"), 1,
+                          QStringLiteral("BtnBrowser_8"), QStringLiteral("BtnValida_8")}) {
     btnGeraXmlCanc_ =
         botao(QStringLiteral("BtnGeraXmlCanc_8"), QStringLiteral("Gerar XML para Cancelamento"), this, false);
-    botoesResposta()->addWidget(btnGeraXmlCanc_);
-    botoesResposta()->addStretch(1);
+    botoesResposta()->insertWidget(1, btnGeraXmlCanc_);
     connect(btnBrowser_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnBrowser_8Click);
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnNaveg_8Click);
     connect(btnGeraXmlCanc_, &QPushButton::clicked, this, &PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click);
+}
+
+QStringList PaginaEnviarDadosVenda::analisa() const {
+    return Analise::enviarDadosVenda(codigo_->text(), caminho_->text());
 }
 
 QString PaginaEnviarDadosVenda::arquivoRetorno() const {
@@ -166,9 +194,7 @@ void PaginaEnviarDadosVenda::decodificaResposta() {
 }
 
 void PaginaEnviarDadosVenda::BtnBrowser_8Click() {
-    // Existence is tested on the trimmed path; the path is opened as typed.
-    if (Arquivos::existe(Texto::aparado(caminho_->text())))
-        OpenURL(caminho_->text());
+    abreEscolhido();
 }
 
 void PaginaEnviarDadosVenda::BtnNaveg_8Click() {

@@ -1,38 +1,58 @@
 // Pages 4 (TesteFimAFim) and 8 (EnviarDadosVenda): a CF-e sent to the module, the returned CF-e decoded,
-// listed and kept under Retornos.
+// listed and kept under Retornos. The cancellation page (9) shares their frame.
 #pragma once
 
 #include "PaginaOperacao.h"
 #include "Respostas.h"
 
+class QLabel;
 class QPushButton;
 
-// What the two pages share: the activation code, the path of the CF-e file with its "..." button, the
-// "Abrir no Browser" and "Validar xml" buttons beside it, and the "Abrir no Browser" button of the reply.
+// What the document pages share: the activation code, the path of the document file with its "..."
+// button, the "Abrir no Browser" and "Validar xml" buttons below it, and the "Abrir no Browser" button of
+// the reply.
 class PaginaDocumentoCFe : public PaginaOperacao {
     Q_OBJECT
 public:
     QLineEdit *codigo() const { return codigo_; }
-    QLineEdit *caminho() const { return caminho_; } // EdtCFeTeste, EdtCFe
+    QLineEdit *caminho() const { return caminho_; } // EdtCFeTeste, EdtCFe, EdtXml_9
+    QLabel *rotuloCaminho() const { return rotuloCaminho_; }
     QPushButton *btnEscolhe() const { return btnEscolhe_; }
-    QPushButton *btnBrowser() const { return btnBrowser_; } // BtnBrowser, BtnBrowser_8
-    QPushButton *btnValidar() const { return btnValidar_; } // BtnValidar, BtnValida_8
-    QPushButton *btnNaveg() const { return btnNaveg_; }     // BtnNaveg_4, BtnNaveg_8
+    QPushButton *btnBrowser() const { return btnBrowser_; } // BtnBrowser, BtnBrowser_8, BtnBrowser_9
+    QPushButton *btnValidar() const { return btnValidar_; } // BtnValidar, BtnValida_8, BtnValida_9
+    QPushButton *btnNaveg() const { return btnNaveg_; }     // BtnNaveg_4, BtnNaveg_8, BtnNaveg_9
 
 public slots:
     void BtnEscolheClick();
-    void EdtCaminhoChange(); // the buttons beside the path follow whether it names an existing file
+    // The buttons beside the path follow whether it names an existing file.
+    virtual void EdtCaminhoChange();
+    // "Validar xml" (BtnValidarClick, BtnValida_8Click, BtnValida_9Click): the chosen file against the
+    // schema of the window's layout.
+    void BtnValidarClick();
 
 protected:
-    PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai,
-                       const QString &nomeCaminho, const QString &nomeBrowser, const QString &nomeValidar);
+    // The page's path edit: name, caption and grid row, and the names of the two buttons below it.
+    struct Caminho {
+        QString nome, rotulo;
+        int linha;
+        QString nomeBrowser, nomeValidar;
+    };
+    PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai, const Caminho &c);
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override; // the activation code (page 4 does not check its file)
     // Shows the message, adds the lines and keeps the returned document in 'arquivo'. True once kept.
     bool apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo);
+    // DadosCFe as the command line and the preview show it: trimmed, each line on one line of the memo.
+    QString documentoExibido() const;
+    // The chosen file in the browser: its existence tested on the trimmed path, the path opened as typed.
+    void abreEscolhido();
+    // Whether "Validar xml" checks a CF-e (else a CFeCanc).
+    virtual bool validaComoCFe() const { return true; }
 
     QLineEdit *codigo_;
     QLineEdit *caminho_;
+    QLabel *rotuloCaminho_;
     QPushButton *btnEscolhe_;
     QPushButton *btnBrowser_;
     QPushButton *btnValidar_;
@@ -70,6 +90,7 @@ public slots:
     void BtnGeraXmlCanc_8Click();
 
 protected:
+    QStringList analisa() const override;
     bool antesDeMostrar() override;
     void antesDaChamada() override;
     void decodificaResposta() override;

@@ -2,6 +2,7 @@
 
 #include "PaginaAssociarAssinatura.h"
 #include "PaginaAtivarSAT.h"
+#include "PaginaCancelamento.h"
 #include "PaginaConfiguracaoRede.h"
 #include "PaginaConsultarNumeroSessao.h"
 #include "PaginaExtrairLogs.h"
@@ -31,6 +32,7 @@ constexpr struct {
     {6, modulo<PaginaTrocarCodigo>},
     {7, modulo<PaginaExtrairLogs>},
     {8, modulo<PaginaEnviarDadosVenda>},
+    {9, modulo<PaginaCancelarUltimaVenda>},
     {10, modulo<PaginaConsultarNumeroSessao>},
     {15, modulo<PaginaStatusMFE>},
     {16, modulo<PaginaConfInterfaceMFE>},

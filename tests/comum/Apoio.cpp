@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
@@ -111,6 +112,18 @@ void IntegradorDeTeste::responde() {
                        QByteArray::fromStdString(r) + "</retorno></Resposta></Integrador>");
         ++respondidas;
     }
+}
+
+QByteArray leArquivo(const QString &caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escreveArquivo(const QString &caminho, const QByteArray &dados) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size())
+        throw std::runtime_error("arquivo não gravado: " + caminho.toStdString());
 }
 
 QStringList linhas(const QString &texto) {

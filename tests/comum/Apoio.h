@@ -151,6 +151,10 @@ template <typename T> T *achar(QObject *raiz, const QString &nome) {
     return w;
 }
 
+// A file's bytes (empty when it cannot be read); a file written whole, its folders made first.
+QByteArray leArquivo(const QString &caminho);
+void escreveArquivo(const QString &caminho, const QByteArray &dados);
+
 // Text lines of a memo.
 QStringList linhas(const QString &texto);
 

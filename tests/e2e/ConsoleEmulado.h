@@ -4,6 +4,7 @@
 
 #include "Apoio.h"
 #include "PaginaOperacao.h"
+#include "Respostas.h"
 #include "UIntegrador.h"
 
 #include <QComboBox>
@@ -77,4 +78,34 @@ protected:
     QString dispositivo = pasta.caminho("dispositivo");
     QString raiz = pasta.caminho("Integrador");
     VariavelAmbiente emulador{"MFE_EMULADOR_DIR", dispositivo.toUtf8()};
+};
+
+// The result code of the console's last reply.
+inline QByteArray codigoDaResposta(const TFQuilora &j) {
+    return j.estado.RetornoMFE.split('|').value(1);
+}
+
+// The document a success reply carries at the given line of its line list, as it must be kept: CR LF
+// after every line.
+inline QByteArray documentoDaResposta(const QByteArray &retorno, int linha) {
+    return Respostas::comQuebrasCRLF(Respostas::deBase64(Respostas::listaLinhas(retorno).value(linha)));
+}
+
+// The console in the access mode of the test's parameter ("DLL" or "INTEGRADOR"); the Integrador
+// emulator runs for the second, and must stop cleanly.
+class ConsoleNosDoisAcessos : public ConsoleEmulado, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override {
+        ConsoleEmulado::SetUp();
+        const QString acesso = QString::fromLatin1(GetParam());
+        ini(acesso);
+        if (acesso == QLatin1String("INTEGRADOR"))
+            integrador = std::make_unique<ProcessoIntegrador>(raiz, dispositivo);
+    }
+    void TearDown() override {
+        if (integrador) {
+            EXPECT_EQ(integrador->para(), 0);
+        }
+    }
+    std::unique_ptr<ProcessoIntegrador> integrador;
 };

@@ -9,11 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
-#include <optional>
 
 namespace {
 
-class ConfiguracaoEmulada : public ConsoleEmulado, public ::testing::WithParamInterface<const char *> {
+class ConfiguracaoEmulada : public ConsoleNosDoisAcessos {
 protected:
     // Opens the page, fills it, runs Mostrar and Executar; returns the reply string as the memo shows it
     // (after the Integrador reply block, if any).
@@ -37,11 +36,6 @@ protected:
 } // namespace
 
 TEST_P(ConfiguracaoEmulada, PreparaECuidaDoEquipamento) {
-    const QString acesso = QString::fromLatin1(GetParam());
-    ini(acesso);
-    std::optional<ProcessoIntegrador> integrador;
-    if (acesso == QLatin1String("INTEGRADOR"))
-        integrador.emplace(raiz, dispositivo);
     TFQuilora j;
     ASSERT_TRUE(dlg.caixas.isEmpty());
     ativa(j);

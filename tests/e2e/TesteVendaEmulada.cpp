@@ -1,33 +1,14 @@
 // A newcomer's first session against the emulated device, in both access modes: activate, associate the
 // signature, test end to end with the built-in document, sell the example file.
 #include "ConsoleEmulado.h"
-#include "Respostas.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 
-namespace {
-QByteArray le(const QString &c) {
-    QFile f(c);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-// The document a success reply carries at the given line, as it must be kept: CR LF after every line.
-QByteArray documentoDaResposta(const QByteArray &retorno, int linha) {
-    return Respostas::comQuebrasCRLF(Respostas::deBase64(Respostas::listaLinhas(retorno).value(linha)));
-}
-} // namespace
-
-class VendaEmulada : public ConsoleEmulado, public ::testing::WithParamInterface<const char *> {};
+using VendaEmulada = ConsoleNosDoisAcessos;
 
 TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
-    const QString acesso = QString::fromLatin1(GetParam());
-    ini(acesso);
-    std::unique_ptr<ProcessoIntegrador> integrador;
-    if (acesso == "INTEGRADOR")
-        integrador = std::make_unique<ProcessoIntegrador>(raiz, dispositivo);
     TFQuilora j;
     ASSERT_TRUE(dlg.caixas.isEmpty());
     ativa(j);
@@ -39,13 +20,13 @@ TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
     achar<QLineEdit>(&j, "EdtCodAtiv_4")->setText("codigo123");
     clica(&j, "BtnMostra_4");
     clica(&j, "BtnExecuta_4");
-    ASSERT_EQ(j.estado.RetornoMFE.split('|').value(1), "09000") << j.estado.RetornoMFE.toStdString();
+    ASSERT_EQ(codigoDaResposta(j), "09000") << j.estado.RetornoMFE.toStdString();
     QStringList textos;
     for (const auto &c : dlg.caixas)
         textos << c.texto;
     EXPECT_EQ(textos, (QStringList{"Usando XML FimAFim Padrão", "Usando XML FimAFim Padrão",
                                    "Emitido com sucesso", "CFe de retorno salvo na pasta Retornos"}));
-    const QByteArray teste = le(pasta.caminho("Retornos/Resp_CFeFimAFim.xml"));
+    const QByteArray teste = leArquivo(pasta.caminho("Retornos/Resp_CFeFimAFim.xml"));
     EXPECT_EQ(teste, documentoDaResposta(j.estado.RetornoMFE, 5));
     EXPECT_TRUE(teste.startsWith("<?xml") && teste.contains("<xProd>MiniPc Orvalen</xProd>") &&
                 teste.endsWith("\r\n"));
@@ -59,10 +40,10 @@ TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
     clica(&j, "BtnEscolhe_8");
     clica(&j, "BtnMostra_8");
     clica(&j, "BtnExecuta_8");
-    ASSERT_EQ(j.estado.RetornoMFE.split('|').value(1), "06000") << j.estado.RetornoMFE.toStdString();
+    ASSERT_EQ(codigoDaResposta(j), "06000") << j.estado.RetornoMFE.toStdString();
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto, "CFe de retorno salvo na pasta Retornos com nome: Resp_venda.xml");
-    const QByteArray venda = le(pasta.caminho("Retornos/Resp_venda.xml"));
+    const QByteArray venda = leArquivo(pasta.caminho("Retornos/Resp_venda.xml"));
     EXPECT_EQ(venda, documentoDaResposta(j.estado.RetornoMFE, 6));
     EXPECT_TRUE(venda.contains("<xProd>Café torrado e moído 500 g</xProd>"));
     EXPECT_TRUE(venda.contains("<vCFe>71.78</vCFe>"));
@@ -72,9 +53,6 @@ TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
     EXPECT_TRUE(resposta(j, 8).contains("<xProd>Café torrado e moído 500 g</xProd>")); // accents decoded
     EXPECT_TRUE(achar<QPushButton>(&j, "BtnNaveg_8")->isEnabled());
     EXPECT_TRUE(achar<QPushButton>(&j, "BtnGeraXmlCanc_8")->isEnabled());
-    if (integrador) {
-        EXPECT_EQ(integrador->para(), 0);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Acessos, VendaEmulada, ::testing::Values("DLL", "INTEGRADOR"));

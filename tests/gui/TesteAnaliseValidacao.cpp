@@ -3,6 +3,8 @@
 #include "PaginaOperacao.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,11 +23,22 @@ QColor corNormal() {
     return QGuiApplication::palette().color(QPalette::Text);
 }
 
+// A console in DLL access on the test driver, our schemas beside it.
 struct Janela {
     Janela() {
         pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
         pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+        QDir().mkpath(pasta.caminho(QStringLiteral("Schemas")));
+        for (const QString &x : QDir(QStringLiteral(QV_DADOS "/Schemas")).entryList(QDir::Files))
+            QFile::copy(QStringLiteral(QV_DADOS "/Schemas/") + x,
+                        pasta.caminho(QStringLiteral("Schemas/") + x));
         j = std::make_unique<TFQuilora>();
+    }
+    QString grava(const QString &nome, const QByteArray &texto) const {
+        QFile f(pasta.caminho(nome));
+        f.open(QIODevice::WriteOnly);
+        f.write(texto);
+        return f.fileName();
     }
     PastaPrograma pasta;
     GravadorDialogos dlg;
@@ -82,4 +95,72 @@ TEST(AnaliseNaJanela, AtivacaoComCnpjEUF) {
     clica(&j, "BtnAnalisa_2");
     EXPECT_EQ(p->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
     EXPECT_EQ(cor(p), corNormal());
+}
+
+TEST(ValidarXmlNaJanela, VendaNosDoisLayouts) {
+    Janela c;
+    auto &j = *c.j;
+    auto *p = j.pagina(8);
+    clica(&j, "BtnEnviarDadosVenda");
+    clica(&j, "BtnAnalisa_8"); // the memo holds something, which "Validar xml" clears on page 8
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Código de ativação não pode ser nulo"),
+                           QStringLiteral("Código de ativação deve ter entre 8 e 32 caracteres"),
+                           QStringLiteral("Arquivo CFe inválido.")}));
+    achar<QLineEdit>(&j, "EdtCFe")->setText(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
+    clica(&j, "rgLayout_1");
+    clica(&j, "BtnValida_8");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
+                           QStringLiteral("Validação do XML do CFe OK.")}));
+    EXPECT_EQ(cor(p), corNormal());
+    clica(&j, "rgLayout_0");
+    clica(&j, "BtnValida_8");
+    EXPECT_EQ(
+        linhas(p->MemoComando()->toPlainText()),
+        (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.06 ..."),
+                     QStringLiteral("Atributo 'versaoDadosEnt' de 'infCFe' (linha 3): o valor '0.07' não é "
+                                    "um dos valores permitidos (0.06).")}));
+    EXPECT_EQ(cor(p), Vermelho);
+    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+}
+
+TEST(ValidarXmlNaJanela, TesteFimAFimNosDoisLayouts) {
+    Janela c;
+    auto &j = *c.j;
+    auto *p = j.pagina(4);
+    const QByteArray seis =
+        "<?xml version=\"1.0\"?><CFe><infCFe versaoDadosEnt=\"0.06\"><ide><CNPJ>47115926000196"
+        "</CNPJ><signAC>ZAV-EVU SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>099"
+        "</numeroCaixa></ide><emit><CNPJ>20304050000170</CNPJ><IE>203040506070</IE><indRatISSQN>"
+        "N</indRatISSQN></emit><dest/><det nItem=\"1\"><prod><cProd>1</cProd><xProd>X</xProd>"
+        "<CFOP>5001</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>1.00</vUnCom><indRegra>A"
+        "</indRegra></prod><imposto><ICMS><ICMS40><Orig>0</Orig><CST>50</CST></ICMS40></ICMS>"
+        "<PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS><COFINSSN><CST>49</CST></COFINSSN>"
+        "</COFINS></imposto></det><total/><pgto><MP><cMP>01</cMP><vMP>1.00</vMP></MP></pgto>"
+        "</infCFe></CFe>";
+    const QString arquivo = c.grava(QStringLiteral("teste.xml"), seis);
+    clica(&j, "BtnFimAFim");
+    achar<QLineEdit>(&j, "EdtCFeTeste")->setText(arquivo);
+    clica(&j, "rgLayout_0");
+    clica(&j, "BtnValidar");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.06 ..."),
+                           QStringLiteral("Validação do XML OK.")}));
+    EXPECT_EQ(cor(p), corNormal());
+    // CST 50 of ICMS40 is of layout 0.06 only.
+    clica(&j, "rgLayout_1");
+    clica(&j, "BtnValidar");
+    const QStringList l = linhas(p->MemoComando()->toPlainText());
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l.at(0), QStringLiteral("Submetendo ao XSD do layout 0.07 ..."));
+    EXPECT_TRUE(l.at(2).startsWith(QStringLiteral("Elemento 'CST' (linha 1): o valor '50'")))
+        << l.at(2).toStdString();
+    EXPECT_EQ(cor(p), Vermelho);
+    // A file gone since it was chosen: page 4 adds the line below what the memo held.
+    QFile::remove(arquivo);
+    clica(&j, "BtnValidar");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              l + QStringList{QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não existe.")});
+    EXPECT_EQ(cor(p), Vermelho);
 }

@@ -21,17 +21,6 @@
 namespace {
 const QString Padrao = QString::fromUtf8(Venda::cfeTestePadrao());
 
-QByteArray le(const QString &c) {
-    QFile f(c);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void escreve(const QString &c, const QByteArray &b) {
-    QDir().mkpath(QFileInfo(c).absolutePath());
-    QFile f(c);
-    f.open(QIODevice::WriteOnly);
-    f.write(b);
-}
 QStringList memo(TFQuilora &j, int p, bool resposta = true) {
     auto *pg = j.pagina(p);
     return linhas((resposta ? pg->MemoResposta() : pg->MemoComando())->toPlainText());
@@ -118,14 +107,14 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
     EXPECT_EQ(memo(j, 4), decodificado);
     EXPECT_EQ(j.pagina(4)->PC()->currentIndex(), 1);
     const QString salvo = c.pasta.caminho("Retornos/Resp_CFeFimAFim.xml");
-    EXPECT_EQ(le(salvo), CFeSalvo);
+    EXPECT_EQ(leArquivo(salvo), CFeSalvo);
     ASSERT_TRUE(habilitado(j, "BtnNaveg_4"));
     clica(&j, "BtnNaveg_4");
     EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(salvo)});
 
     // A file chosen through the shared dialog: its lines end in LF CR, and both buttons beside it follow it.
     const QString arquivo = c.pasta.caminho("entradas/um nome bem comprido para passar de trinta e dois.xml");
-    escreve(arquivo, "<CFe>\r\n<a>ç</a>\n</CFe>");
+    escreveArquivo(arquivo, "<CFe>\r\n<a>ç</a>\n</CFe>");
     dlg.proximoArquivo = arquivo;
     clicaAba(j.pagina(4)->PC(), 0);
     clica(&j, "BtnEscolhe_4");
@@ -136,6 +125,10 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
     dlg.urls.clear();
     clica(&j, "BtnBrowser");
     EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(salvo)});
+    // Shown one line per line of the file; sent with the LF CR line ends as read.
+    clica(&j, "BtnMostra_4");
+    EXPECT_EQ(memo(j, 4, false),
+              (QStringList{"TesteFimAFim(" + j.estado.NumSessao + ",cod123,<CFe>", "<a>ç</a>", "</CFe>)"}));
     dlg.caixas.clear();
     c.drv->resposta("123456|09001|Código de ativação inválido||");
     clica(&j, "BtnExecuta_4");
@@ -182,7 +175,7 @@ TEST(PaginasVenda, RetornoQueNaoPodeSerGravado) {
     JanelaComDriver c;
     auto &j = *c.j;
     auto &dlg = c.dlg;
-    escreve(c.pasta.caminho("Retornos"), "um arquivo onde deveria haver a pasta");
+    escreveArquivo(c.pasta.caminho("Retornos"), "um arquivo onde deveria haver a pasta");
     c.drv->resposta(respostaTeste());
     clica(&j, "BtnFimAFim");
     clica(&j, "BtnMostra_4");
@@ -198,7 +191,7 @@ TEST(PaginasVenda, RetornoQueNaoPodeSerGravado) {
     EXPECT_FALSE(habilitado(j, "BtnNaveg_4"));
     EXPECT_EQ(j.pagina(4)->PC()->currentIndex(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(le(c.pasta.caminho("Retornos")), "um arquivo onde deveria haver a pasta");
+    EXPECT_EQ(leArquivo(c.pasta.caminho("Retornos")), "um arquivo onde deveria haver a pasta");
 }
 
 TEST(PaginasVenda, EnviarDadosVenda) {
@@ -214,7 +207,7 @@ TEST(PaginasVenda, EnviarDadosVenda) {
     EXPECT_TRUE(j.estado.DadosCFe.isEmpty());
 
     const QString venda = c.pasta.caminho("dados/venda.xml");
-    escreve(venda, "<CFe>\n<x/>\n</CFe>\n");
+    escreveArquivo(venda, "<CFe>\n<x/>\n</CFe>\n");
     auto *edt = achar<QLineEdit>(&j, "EdtCFe");
     edt->setText(venda + "  ");
     // Existence for the browser is tested on the trimmed path, the path is opened as typed; the path
@@ -247,7 +240,7 @@ TEST(PaginasVenda, EnviarDadosVenda) {
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto, "CFe de retorno salvo na pasta Retornos com nome: Resp_venda.xml");
     const QString salvo = c.pasta.caminho("Retornos/Resp_venda.xml");
-    EXPECT_EQ(le(salvo), CFeSalvo);
+    EXPECT_EQ(leArquivo(salvo), CFeSalvo);
     EXPECT_TRUE(habilitado(j, "BtnNaveg_8") && habilitado(j, "BtnGeraXmlCanc_8"));
     dlg.urls.clear();
     clica(&j, "BtnNaveg_8");
@@ -289,7 +282,7 @@ TEST(PaginasVenda, ArquivosRuinsNaoTravamAPagina) {
     for (const auto &cs : casos) {
         SCOPED_TRACE(cs.nome);
         const QString p = c.pasta.caminho(cs.nome);
-        escreve(p, cs.conteudo);
+        escreveArquivo(p, cs.conteudo);
         achar<QLineEdit>(&j, "EdtCFe")->setText(p);
         dlg.caixas.clear();
         clicaAba(j.pagina(8)->PC(), 0);
@@ -359,12 +352,12 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
     ASSERT_GT(linhaResposta, 0);
     EXPECT_EQ(r[linhaResposta - 1], QString(54, '-'));
     EXPECT_EQ(r.mid(linhaResposta + 3, CFeNoMemo.size()), CFeNoMemo);
-    EXPECT_EQ(le(pasta.caminho("Retornos/Resp_CFeFimAFim.xml")), CFeSalvo);
+    EXPECT_EQ(leArquivo(pasta.caminho("Retornos/Resp_CFeFimAFim.xml")), CFeSalvo);
 
     // Page 8: the preview closes with the fixed nrDocumento.
     integrador.retorno = respostaVenda();
     const QString venda = pasta.caminho("venda.xml");
-    escreve(venda, "<CFe/>");
+    escreveArquivo(venda, "<CFe/>");
     clica(&j, "BtnEnviarDadosVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("cod123");
     achar<QLineEdit>(&j, "EdtCFe")->setText(venda);
@@ -377,6 +370,6 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
                fim));
     clica(&j, "BtnExecuta_8");
     EXPECT_TRUE(integrador.requisicoes.last().contains("<Valor><![CDATA[<CFe/>\n\r]]></Valor>"));
-    EXPECT_EQ(le(pasta.caminho("Retornos/Resp_venda.xml")), CFeSalvo);
+    EXPECT_EQ(leArquivo(pasta.caminho("Retornos/Resp_venda.xml")), CFeSalvo);
     EXPECT_EQ(memo(j, 8).last(), QString(53, '-'));
 }

@@ -1,23 +1,10 @@
+#include "Apoio.h"
 #include "Arquivos.h"
-#include "Impressao.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-QByteArray le(const QString &c) {
-    QFile f(c);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void escreve(const QString &c, const QByteArray &b) {
-    QFile f(c);
-    f.open(QIODevice::WriteOnly);
-    f.write(b);
-}
-} // namespace
 
 TEST(Arquivos, LinhasTerminadasEmLFCR) {
     QTemporaryDir dir;
@@ -32,7 +19,7 @@ TEST(Arquivos, LinhasTerminadasEmLFCR) {
         {"", ""},
     };
     for (const auto &c : casos) {
-        escreve(dir.filePath("f.xml"), c.conteudo);
+        escreveArquivo(dir.filePath("f.xml"), c.conteudo);
         QByteArray t = "lixo";
         EXPECT_EQ(Arquivos::leLinhas(dir.filePath("f.xml"), t), Arquivos::Leitura::Lido);
         EXPECT_EQ(t, c.texto) << c.conteudo.toStdString();
@@ -57,17 +44,17 @@ TEST(Arquivos, GravacaoAtomica) {
     // The folders are created; a second write replaces the first.
     ASSERT_TRUE(Arquivos::grava(alvo, "um\r\n", &erro)) << erro.toStdString();
     ASSERT_TRUE(Arquivos::grava(alvo, "dois\r\n", &erro));
-    EXPECT_EQ(le(alvo), "dois\r\n");
+    EXPECT_EQ(leArquivo(alvo), "dois\r\n");
     EXPECT_EQ(QDir(dir.filePath("Retornos/sub")).entryList(QDir::Files), QStringList{"Resp_v.xml"});
 
     // A folder that cannot be created, a name held by a folder: false, the file named, nothing lost.
-    escreve(dir.filePath("Arquivo"), "sou um arquivo");
+    escreveArquivo(dir.filePath("Arquivo"), "sou um arquivo");
     const QString semPasta = dir.filePath("Arquivo/Resp_v.xml");
     EXPECT_FALSE(Arquivos::grava(semPasta, "x", &erro));
     EXPECT_TRUE(
         erro.startsWith("Não foi possível gravar o arquivo \"" + QDir::toNativeSeparators(semPasta) + "\": "))
         << erro.toStdString();
-    EXPECT_EQ(le(dir.filePath("Arquivo")), "sou um arquivo");
+    EXPECT_EQ(leArquivo(dir.filePath("Arquivo")), "sou um arquivo");
     QDir().mkpath(dir.filePath("Retornos/Pasta.xml"));
     EXPECT_FALSE(Arquivos::grava(dir.filePath("Retornos/Pasta.xml"), "x", &erro));
     EXPECT_TRUE(erro.contains("Pasta.xml"));

@@ -1,0 +1,47 @@
+// Page 9 (CancelarUltimaVenda): the last sale cancelled with a ready CFeCanc, or with one generated from the
+// emitted CF-e; the returned CFeCanc decoded, listed and kept under Retornos.
+#pragma once
+
+#include "PaginaVenda.h"
+
+class QCheckBox;
+class QLabel;
+
+class PaginaCancelarUltimaVenda : public PaginaDocumentoCFe {
+    Q_OBJECT
+public:
+    PaginaCancelarUltimaVenda(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
+    QCheckBox *checkCFe() const { return checkCFe_; }               // CheckCFe
+    QPushButton *btnGeraCanc() const { return btnGeraCanc_; }       // BtnGeraCanc_9
+    QPushButton *btnBrowserCanc() const { return btnBrowserCanc_; } // BtnBrowserCanc_9
+    QLabel *lblchCanc() const { return lblchCanc_; }                // LblchCanc
+    // Temp/Canc_ + name part of the trimmed path: the CFeCanc generated for the chosen emitted CF-e.
+    QString arquivoGerado() const;
+    // Retornos/RespCanc_ + name part of the trimmed path.
+    QString arquivoRetorno() const;
+
+public slots:
+    void CheckCFeClick();
+    void EdtCaminhoChange() override;
+    void BtnGeraCanc_9Click();
+    void BtnBrowser_9Click();
+    void BtnBrowserCanc_9Click();
+    void BtnNaveg_9Click();
+
+protected:
+    QStringList valoresComando() const override;
+    std::vector<Argumento> argumentosChamada() const override;
+    bool antesDeMostrar() override;
+    void antesDaChamada() override;
+    void decodificaResposta() override;
+    bool validaComoCFe() const override;
+    QStringList analisa() const override;
+
+private:
+    QString nome() const; // name part of the trimmed path
+    QCheckBox *checkCFe_;
+    QPushButton *btnGeraCanc_;
+    QPushButton *btnBrowserCanc_;
+    QLabel *lblchCanc_;
+    QString nomeNaChamada_;
+};
