@@ -4,9 +4,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <utility>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <share.h>
+#else
+#include <unistd.h>
+#endif
 
 #ifndef QV_VERSAO
 #define QV_VERSAO "0.0.0"
@@ -80,6 +93,137 @@ QString pastaIntegrador(const QString &arquivoIni) {
         prefixo = QDir::homePath() + QStringLiteral("/.wine");
     return QDir::cleanPath(prefixo + QStringLiteral("/drive_c/Integrador"));
 #endif
+}
+
+namespace {
+
+#ifdef Q_OS_WIN
+int abre(const QString &caminho, int modo, int partilha) {
+    int fd = -1;
+    _wsopen_s(&fd, reinterpret_cast<const wchar_t *>(caminho.utf16()), modo | _O_BINARY, partilha,
+              _S_IREAD | _S_IWRITE);
+    return fd;
+}
+int fecha(int fd) {
+    return _close(fd);
+}
+long long escreve(int fd, const char *p, size_t n) {
+    return _write(fd, p, static_cast<unsigned>(std::min<size_t>(n, 1u << 30)));
+}
+long long le(int fd, char *p, size_t n) {
+    return _read(fd, p, static_cast<unsigned>(std::min<size_t>(n, 1u << 30)));
+}
+using Estado = struct _stat64;
+int estado(int fd, Estado &st) {
+    return _fstat64(fd, &st);
+}
+long long alteracaoNs(const Estado &st) {
+    return static_cast<long long>(st.st_mtime) * 1000000000LL;
+}
+#else
+int abre(const QString &caminho, int modo, int) {
+    return ::open(QFile::encodeName(caminho).constData(), modo | O_CLOEXEC, 0666);
+}
+int fecha(int fd) {
+    return ::close(fd);
+}
+long long escreve(int fd, const char *p, size_t n) {
+    return ::write(fd, p, n);
+}
+long long le(int fd, char *p, size_t n) {
+    return ::read(fd, p, n);
+}
+using Estado = struct stat;
+int estado(int fd, Estado &st) {
+    return ::fstat(fd, &st);
+}
+long long alteracaoNs(const Estado &st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+#endif
+
+#ifdef Q_OS_WIN
+constexpr int PartilhaLivre = _SH_DENYNO, NegaEscritores = _SH_DENYWR;
+#else
+constexpr int PartilhaLivre = 0, NegaEscritores = 0;
+#endif
+
+QString motivoSistema(int e) {
+    switch (e) {
+    case ENOENT:
+        return QStringLiteral("arquivo não encontrado");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("acesso negado");
+    default:
+        return QString::fromLocal8Bit(std::strerror(e));
+    }
+}
+
+} // namespace
+
+FalhaGravacao gravaArquivo(const QString &caminho, const QByteArray &dados) {
+    int fd = abre(caminho, O_WRONLY | O_CREAT | O_TRUNC, PartilhaLivre);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == EACCES || e == EPERM)
+            return FalhaGravacao::SemPermissao;
+        return e == ENOENT || e == ENOTDIR ? FalhaGravacao::PastaAusente : FalhaGravacao::Outra;
+    }
+    const char *p = dados.constData();
+    size_t resta = static_cast<size_t>(dados.size());
+    bool ok = true;
+    while (ok && resta > 0) {
+        long long n = escreve(fd, p, resta);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            resta -= static_cast<size_t>(n);
+        }
+    }
+    ok = fecha(fd) == 0 && ok;
+    return ok ? FalhaGravacao::Nenhuma : FalhaGravacao::Outra;
+}
+
+bool leArquivoSemEscritores(const QString &caminho, qint64 maximo, QByteArray &dados, QString &erro) {
+    dados.clear();
+    int fd = abre(caminho, O_RDONLY, NegaEscritores);
+    if (fd < 0) {
+        erro = motivoSistema(errno);
+        return false;
+    }
+    Estado antes{}, depois{};
+    bool ok = estado(fd, antes) == 0;
+    if (ok && antes.st_size > maximo) {
+        erro = QStringLiteral("arquivo grande demais (%1 bytes)").arg(static_cast<qint64>(antes.st_size));
+        ok = false;
+    }
+    if (ok) {
+        dados.resize(static_cast<qsizetype>(antes.st_size));
+        qsizetype lido = 0;
+        while (ok && lido < dados.size()) {
+            long long n = le(fd, dados.data() + lido, static_cast<size_t>(dados.size() - lido));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                erro = motivoSistema(errno);
+            ok = n > 0;
+            lido += ok ? static_cast<qsizetype>(n) : 0;
+        }
+        if (!ok && erro.isEmpty())
+            erro = QStringLiteral("o arquivo mudou durante a leitura");
+    }
+    if (ok && (estado(fd, depois) != 0 || depois.st_size != antes.st_size ||
+               alteracaoNs(depois) != alteracaoNs(antes))) {
+        erro = QStringLiteral("o arquivo mudou durante a leitura");
+        ok = false;
+    }
+    fecha(fd);
+    if (!ok)
+        dados.clear();
+    return ok;
 }
 
 } // namespace Plataforma

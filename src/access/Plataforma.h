@@ -1,6 +1,7 @@
 // Everything that differs between Windows and the other systems lives here.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <stdexcept>
 
@@ -36,5 +37,15 @@ void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados);
 // Root of the Integrador's Input and Output folders. The .ini may name another one (section INTEGRADOR,
 // key PASTA).
 QString pastaIntegrador(const QString &arquivoIni);
+
+// Creates (or truncates) a file and writes all of 'dados'. Tells why it could not.
+enum class FalhaGravacao { Nenhuma, PastaAusente, SemPermissao, Outra };
+FalhaGravacao gravaArquivo(const QString &caminho, const QByteArray &dados);
+
+// Reads a whole file that another process may be writing. Windows: the file is opened denying writers, so
+// an open that fails means a writer holds it. Elsewhere nothing can deny writers: a file whose size or
+// time changes while it is read counts as held by a writer. False with the reason in 'erro' when the
+// file cannot be read whole or exceeds 'maximo' bytes.
+bool leArquivoSemEscritores(const QString &caminho, qint64 maximo, QByteArray &dados, QString &erro);
 
 } // namespace Plataforma

@@ -1,5 +1,7 @@
 #include "UIntegrador.h"
 
+#include "Plataforma.h"
+#include "Texto.h"
 #include "XmlDoc.h"
 
 #include <QDir>
@@ -40,6 +42,13 @@ Estado &estado() {
 QByteArray falhaDiretorios() {
     return QByteArrayLiteral("Diret\xC3\xB3rios do Integrador n\xC3\xA3o est\xC3\xA3o presentes.\n\r"
                              "Verifique se o Integrador est\xC3\xA1 devidamente instalado.");
+}
+
+QByteArray falhaPermissao(const QString &pastaInput) {
+    return QStringLiteral("Sem permissão para gravar na pasta do Integrador \"%1\".\n\r"
+                          "Verifique as permissões da pasta.")
+        .arg(QDir::toNativeSeparators(pastaInput))
+        .toUtf8();
 }
 
 QString nomeArquivoRequisicao(const Catalogo::Operacao &op, const QString &identificador) {
@@ -103,67 +112,64 @@ QByteArray respostaOcupado(const Catalogo::Operacao &op, int ns) {
     return sessao + "|" + op.codigoOcupado + "|" + msg + "||";
 }
 
-namespace {
-
-struct Lido {
-    qint64 tamanho = -1;
-    QDateTime alteracao;
-    bool falhou = false;
-    QDateTime quandoFalhou;
-    QString motivo;
-    long long id = -1;
-    QByteArray erro, retorno, xml;
-};
-
-// Parsed reply files, shared by all calls of the process: a file that has not changed is not read again.
-QHash<QString, Lido> &lidos() {
-    static QHash<QString, Lido> h;
-    return h;
-}
-
-long long comoInteiro(const std::string &s) {
-    bool ok = false;
-    long long v = QByteArray::fromStdString(s).trimmed().toLongLong(&ok, 10);
-    return ok ? v : -1;
-}
-
-// Reads one reply file into 'l'. Returns false when it cannot be opened or parsed.
-bool le(const QString &caminho, Lido &l) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) {
-        l.motivo = QStringLiteral("Não foi possível abrir o arquivo de retorno \"%1\": %2")
-                       .arg(QDir::toNativeSeparators(caminho), f.errorString());
-        return false;
-    }
-    if (f.size() > static_cast<qint64>(xmlutil::TamanhoMaximo)) {
-        l.motivo =
-            QStringLiteral("Arquivo de retorno \"%1\" grande demais.").arg(QDir::toNativeSeparators(caminho));
-        return false;
-    }
-    QByteArray dados = f.readAll();
-    f.close();
+ArquivoResposta leArquivoResposta(const QByteArray &dados, int identificador) {
+    ArquivoResposta a;
     xmlutil::ResultadoParse r;
     auto doc = xmlutil::Documento::deTexto(std::string_view(dados.constData(), size_t(dados.size())), &r,
                                            xmlutil::Modo::BytesOriginais);
     if (!doc.valido()) {
-        l.motivo = QStringLiteral("Arquivo de retorno \"%1\" não é um XML válido: %2 (linha %3, posição %4)")
-                       .arg(QDir::toNativeSeparators(caminho), QString::fromStdString(r.motivo))
-                       .arg(r.linha)
-                       .arg(r.coluna);
-        return false;
+        a.motivo = r.linha > 0
+                       ? QStringLiteral("não é um XML válido: %1 (linha %2, posição %3)")
+                             .arg(QString::fromStdString(r.motivo))
+                             .arg(r.linha)
+                             .arg(r.coluna)
+                       : QStringLiteral("não é um XML válido: %1").arg(QString::fromStdString(r.motivo));
+        return a;
     }
+    std::string id;
     try {
-        l.erro = QByteArray::fromStdString(doc.textoPorCaminho({"Integrador", "Erro", "Valor"}));
-        l.id = comoInteiro(doc.textoPorCaminho({"Integrador", "Identificador", "Valor"}));
-        l.retorno = QByteArray::fromStdString(doc.textoPorCaminho({"Integrador", "Resposta", "retorno"}));
+        a.erro = QByteArray::fromStdString(doc.textoPorCaminho({"Integrador", "Erro", "Valor"}));
+        id = doc.textoPorCaminho({"Integrador", "Identificador", "Valor"});
     } catch (const xmlutil::ErroXml &e) {
-        // A file of the wrong shape is not a file still being written: it ends the call.
-        throw ErroIntegrador(QStringLiteral("Arquivo de retorno \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(caminho), QString::fromStdString(e.what()))
-                                 .toStdString());
+        a.motivo = QString::fromStdString(e.what());
+        return a;
     }
-    l.xml = QByteArray::fromStdString(doc.serializa());
-    return true;
+    a.legivel = true;
+    a.identificador = Texto::inteiro(QString::fromLatin1(id.data(), qsizetype(id.size())));
+    // A reply that carries an error text answers whatever request is waiting.
+    a.candidato = !a.erro.isEmpty() || a.identificador == identificador;
+    if (!a.candidato || !a.erro.isEmpty())
+        return a;
+    try {
+        a.retorno = QByteArray::fromStdString(doc.textoPorCaminho({"Integrador", "Resposta", "retorno"}));
+    } catch (const xmlutil::ErroXml &e) {
+        throw ErroIntegrador(e.what());
+    }
+    a.xml = QByteArray::fromStdString(doc.serializa());
+    return a;
+}
+
+namespace {
+
+// What the collection knows of a file of Output, as long as its size and time stay the same.
+struct Visto {
+    qint64 tamanho = -1;
+    QDateTime alteracao;
+    bool ilegivel = false;
+    // A reply that answers no waiting request (its identifier, when it has one).
+    std::optional<int> identificador;
+    // Read as a candidate without a reply text: its XML, to be shown again without reading it again.
+    std::optional<QByteArray> xmlSemRetorno;
+    // An unreadable file: since when, why, and whether it stayed so after the writer's pause.
+    QDateTime desde;
+    QString motivo;
+    bool confirmado = false;
+};
+
+// Shared by all calls of the process: a file that has not changed is not read again.
+QHash<QString, Visto> &vistos() {
+    static QHash<QString, Visto> h;
+    return h;
 }
 
 } // namespace
@@ -182,100 +188,139 @@ int Coletor::AguardaRetornoIntegrador() {
 }
 
 int Coletor::passada(Estado &e) {
-    if (QDateTime::currentDateTime() >= e.PrazoRetorno || (cancelar_ && cancelar_->load()))
+    if (QDateTime::currentDateTime() >= e.PrazoRetorno || (cancelar_ && cancelar_->load())) {
+        semResposta();
         return 2;
+    }
     QDir dir(pasta_);
     const QFileInfoList arquivos =
         dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    if (arquivos.isEmpty()) {
-        QThread::msleep(IntervaloVarreduraMs);
-        return 0;
-    }
-    auto &cache = lidos();
+    auto &cache = vistos();
+    const QString prefixo = dir.absolutePath() + QLatin1Char('/');
     QSet<QString> listados;
     for (const QFileInfo &fi : arquivos) {
-        listados.insert(fi.absoluteFilePath());
         const QString caminho = fi.absoluteFilePath();
-        const QDateTime agora = QDateTime::currentDateTime();
+        listados.insert(caminho);
         const QDateTime alteracao = fi.lastModified();
-        // A writer gets its pause: the file is read once it has been unchanged for PausaLeituraMs.
-        if (alteracao.isValid() && alteracao.msecsTo(agora) < PausaLeituraMs &&
-            alteracao <= agora.addSecs(60))
-            continue;
         auto it = cache.find(caminho);
-        if (it == cache.end() || it->tamanho != fi.size() || it->alteracao != alteracao ||
-            (it->falhou && it->quandoFalhou.msecsTo(agora) >= PausaLeituraMs)) {
-            bool jaFalhou =
-                it != cache.end() && it->falhou && it->tamanho == fi.size() && it->alteracao == alteracao;
-            Lido l;
-            l.tamanho = fi.size();
-            l.alteracao = alteracao;
-            if (!le(caminho, l)) {
-                QFileInfo depois(caminho);
-                bool mudou =
-                    !depois.exists() || depois.size() != l.tamanho || depois.lastModified() != alteracao;
-                if (!depois.exists()) {
-                    cache.remove(caminho);
-                    continue;
-                }
-                if (jaFalhou && !mudou)
-                    throw ErroIntegrador(l.motivo.toStdString());
-                // Still being written, or first failure: look again on a later pass.
-                l.falhou = true;
-                l.quandoFalhou = QDateTime::currentDateTime();
-                cache.insert(caminho, l);
+        const bool igual = it != cache.end() && it->tamanho == fi.size() && it->alteracao == alteracao;
+        if (igual && it->ilegivel) {
+            // A file that did not parse is read again once its writer has had its pause; if it still does
+            // not, it is skipped until it changes.
+            if (it->confirmado || it->desde.msecsTo(QDateTime::currentDateTime()) < PausaLeituraMs)
+                continue;
+        } else if (igual && it->identificador != identificador_) {
+            continue;
+        } else if (igual && it->xmlSemRetorno) {
+            e.RetornoIntegrador.clear();
+            e.RespostaXmlIntegrador = *it->xmlSemRetorno;
+            continue;
+        }
+        Visto v;
+        v.tamanho = fi.size();
+        v.alteracao = alteracao;
+        QByteArray dados;
+        QString motivo;
+        ArquivoResposta a;
+        if (!Plataforma::leArquivoSemEscritores(caminho, static_cast<qint64>(xmlutil::TamanhoMaximo), dados,
+                                                motivo)) {
+            if (!QFileInfo::exists(caminho)) {
+                cache.remove(caminho);
                 continue;
             }
-            it = cache.insert(caminho, l);
-        }
-        if (it->falhou)
-            continue;
-        const Lido &l = *it;
-        bool candidato = l.id == identificador_ || !l.erro.isEmpty();
-        if (!candidato)
-            continue;
-        if (!l.erro.isEmpty()) {
-            e.RetornoIntegrador = l.erro;
+            a.motivo = QStringLiteral("não pôde ser lido: ") + motivo;
         } else {
-            e.RetornoIntegrador = l.retorno;
-            e.RespostaXmlIntegrador = l.xml;
+            try {
+                a = leArquivoResposta(dados, identificador_);
+            } catch (const ErroIntegrador &er) {
+                // It answers this request and cannot be read: that ends the call; the file stays.
+                throw ErroIntegrador(QStringLiteral("Arquivo de retorno \"%1\": %2")
+                                         .arg(QDir::toNativeSeparators(caminho), QString::fromUtf8(er.what()))
+                                         .toStdString());
+            }
+        }
+        if (!a.legivel) {
+            v.ilegivel = true;
+            v.motivo = a.motivo;
+            v.confirmado = igual && it->ilegivel;
+            v.desde = v.confirmado ? it->desde : QDateTime::currentDateTime();
+            cache.insert(caminho, v);
+            continue;
+        }
+        if (!a.candidato) {
+            v.identificador = a.identificador;
+            cache.insert(caminho, v);
+            continue;
+        }
+        if (!a.erro.isEmpty()) {
+            e.RetornoIntegrador = a.erro;
+        } else {
+            e.RetornoIntegrador = a.retorno;
+            e.RespostaXmlIntegrador = a.xml;
         }
         if (!e.RetornoIntegrador.isEmpty()) {
             QFile::remove(caminho);
             cache.remove(caminho);
             return 1;
         }
+        // Its own reply without a reply text: left where it is.
+        v.identificador = a.identificador;
+        v.xmlSemRetorno = a.xml;
+        cache.insert(caminho, v);
     }
     // Forget files of this folder that are gone.
-    const QString prefixo = dir.absolutePath() + QLatin1Char('/');
     for (auto it = cache.begin(); it != cache.end();) {
         if (it.key().startsWith(prefixo) && !listados.contains(it.key()))
             it = cache.erase(it);
         else
             ++it;
     }
+    if (arquivos.isEmpty()) {
+        QThread::msleep(IntervaloVarreduraMs);
+        return 0;
+    }
     return -1; // a pass that gave nothing: the next one starts after a short sleep
+}
+
+void Coletor::semResposta() const {
+    // The wait ends without a reply. Files that could not be read may have held it: name them.
+    const QString prefixo = QDir(pasta_).absolutePath() + QLatin1Char('/');
+    QStringList ilegiveis;
+    const auto &cache = vistos();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->ilegivel && it.key().startsWith(prefixo))
+            ilegiveis << QStringLiteral("\"%1\": %2").arg(QDir::toNativeSeparators(it.key()), it->motivo);
+    if (ilegiveis.isEmpty())
+        return;
+    ilegiveis.sort();
+    throw ErroIntegrador(
+        (QStringLiteral("Nenhuma resposta chegou no prazo. Arquivos de retorno que não puderam ser lidos "
+                        "(continuam na pasta):\n") +
+         ilegiveis.join(QLatin1Char('\n')))
+            .toStdString());
 }
 
 QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns,
                      const std::vector<Argumento> &args, std::atomic<bool> *cancelar) {
     Estado &e = estado();
     const QString ident = e.IdentificadorIntegrador;
-    QFile f(QDir(raiz).filePath(QStringLiteral("Input/") + nomeArquivoRequisicao(op, ident)));
-    const QByteArray doc = documentoRequisicao(op, ident, ns, args);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(doc) != doc.size() || !f.flush())
+    const QString entrada = QDir(raiz).filePath(QStringLiteral("Input"));
+    switch (Plataforma::gravaArquivo(QDir(entrada).filePath(nomeArquivoRequisicao(op, ident)),
+                                     documentoRequisicao(op, ident, ns, args))) {
+    case Plataforma::FalhaGravacao::Nenhuma:
+        break;
+    case Plataforma::FalhaGravacao::SemPermissao:
+        return falhaPermissao(entrada);
+    default:
         return falhaDiretorios();
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        return falhaDiretorios();
+    }
 
     e.PrazoRetorno = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
-    bool ok = false;
-    int id = ident.toInt(&ok, 10);
-    if (!ok)
+    const std::optional<int> id = Texto::inteiro(ident);
+    if (!id)
         throw ErroIntegrador(
             QStringLiteral("\"%1\" não é um número inteiro válido.").arg(ident).toStdString());
-    Coletor c(QDir(raiz).filePath(QStringLiteral("Output")), id, cancelar);
+    Coletor c(QDir(raiz).filePath(QStringLiteral("Output")), *id, cancelar);
     for (;;) {
         int r = c.AguardaRetornoIntegrador();
         if (r == 1)

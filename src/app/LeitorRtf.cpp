@@ -37,6 +37,8 @@ public:
     Leitor(QTextDocument *doc, const QByteArray &d) : d_(d), cursor_(doc) {}
 
     void le() {
+        // One edit block: the document is laid out once, at the end.
+        cursor_.beginEditBlock();
         pilha_.push_back({});
         while (i_ < d_.size()) {
             char c = d_[i_];
@@ -73,6 +75,8 @@ public:
             texto(
                 QChar(static_cast<unsigned char>(c) < 0x80 ? c : deByte1252(static_cast<unsigned char>(c))));
         }
+        descarrega();
+        cursor_.endEditBlock();
     }
 
 private:
@@ -247,26 +251,50 @@ private:
         texto(c);
     }
 
+    // Text is gathered in runs of one format and inserted a run at a time: inserting character by
+    // character lays the paragraph out again on every insert.
     void texto(QChar c) {
         const EstadoGrupo &g = pilha_.back();
         if (g.ignorar)
             return;
+        Estilo e{g.negrito, g.italico, g.sublinhado,
+                 g.tamanhoMeioPonto > 0 && g.tamanhoMeioPonto < 400 ? g.tamanhoMeioPonto : 0,
+                 g.cor > 0 && g.cor < static_cast<int>(cores_.size()) ? cores_[size_t(g.cor)] : QColor()};
+        if (!corrida_.isEmpty() && !(e == estiloCorrida_))
+            descarrega();
+        estiloCorrida_ = e;
+        corrida_ += c;
+    }
+
+    void descarrega() {
+        if (corrida_.isEmpty())
+            return;
+        const Estilo &e = estiloCorrida_;
         QTextCharFormat f;
-        f.setFontWeight(g.negrito ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(g.italico);
-        f.setFontUnderline(g.sublinhado);
-        if (g.tamanhoMeioPonto > 0 && g.tamanhoMeioPonto < 400)
-            f.setFontPointSize(g.tamanhoMeioPonto / 2.0);
-        if (g.cor > 0 && g.cor < static_cast<int>(cores_.size()) && cores_[size_t(g.cor)].isValid())
-            f.setForeground(cores_[size_t(g.cor)]);
-        cursor_.insertText(QString(c), f);
+        f.setFontWeight(e.negrito ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(e.italico);
+        f.setFontUnderline(e.sublinhado);
+        if (e.tamanhoMeioPonto > 0)
+            f.setFontPointSize(e.tamanhoMeioPonto / 2.0);
+        if (e.cor.isValid())
+            f.setForeground(e.cor);
+        cursor_.insertText(corrida_, f);
+        corrida_.clear();
     }
 
     void paragrafo() {
         if (pilha_.back().ignorar)
             return;
+        descarrega();
         cursor_.insertBlock();
     }
+
+    struct Estilo {
+        bool negrito = false, italico = false, sublinhado = false;
+        int tamanhoMeioPonto = 0;
+        QColor cor;
+        bool operator==(const Estilo &) const = default;
+    };
 
     const QByteArray &d_;
     qsizetype i_ = 0;
@@ -276,6 +304,8 @@ private:
     int r_ = 0, gr_ = 0, b_ = 0;
     bool corDefinida_ = false;
     int pulos_ = 0;
+    QString corrida_;
+    Estilo estiloCorrida_;
 };
 
 } // namespace

@@ -5,6 +5,35 @@
 
 namespace RespostaXml {
 
+namespace {
+// Length of the valid UTF-8 sequence that starts at p[0]; 1 when it is not one (a stray byte).
+int tamanhoUtf8(const char *p, qsizetype resta) {
+    auto b = [p](int i) { return static_cast<unsigned char>(p[i]); };
+    auto segue = [&](int i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return i < resta && b(i) >= lo && b(i) <= hi;
+    };
+    const unsigned c = b(0);
+    if (c >= 0xC2 && c <= 0xDF)
+        return segue(1) ? 2 : 1;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return segue(1, lo, hi) && segue(2) ? 3 : 1;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return segue(1, lo, hi) && segue(2) && segue(3) ? 4 : 1;
+    }
+    return 1;
+}
+
+QStringList linhasDeExibicao(const QByteArray &texto) {
+    QStringList l = Texto::paraExibicao(texto).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+} // namespace
+
 QByteArray RemoveEscapes(const QByteArray &t) {
     QByteArray r;
     r.reserve(t.size());
@@ -16,16 +45,14 @@ QByteArray RemoveEscapes(const QByteArray &t) {
         }
         if (i + 1 >= t.size())
             break;
-        char n = t[i + 1];
-        if (n == '"') {
+        if (t[i + 1] == '"') {
             r += '"';
             ++i;
             continue;
         }
-        // Drop the backslash and the whole character after it (which may take several UTF-8 bytes).
-        unsigned char u = static_cast<unsigned char>(n);
-        int len = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : u >= 0xC0 ? 2 : 1;
-        i += len;
+        // The backslash and the character after it go: a whole UTF-8 sequence, or one byte that is not
+        // part of one.
+        i += tamanhoUtf8(t.constData() + i + 1, t.size() - i - 1);
     }
     return r;
 }
@@ -41,10 +68,20 @@ QByteArray FormatXMLString(const QByteArray &xml) {
 }
 
 QStringList linhas(const QByteArray &xml) {
-    QStringList l = Texto::paraExibicao(FormatXMLString(RemoveEscapes(xml))).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
+    return linhasDeExibicao(FormatXMLString(RemoveEscapes(xml)));
+}
+
+QStringList linhasDaResposta(const QByteArray &xml) {
+    try {
+        return linhas(xml);
+    } catch (const xmlutil::ErroXml &) {
+    }
+    // A backslash before markup (a reply text that ends in one) makes the unescaped text no XML at all.
+    try {
+        return linhasDeExibicao(FormatXMLString(xml));
+    } catch (const xmlutil::ErroXml &) {
+    }
+    return linhasDeExibicao(xml);
 }
 
 } // namespace RespostaXml

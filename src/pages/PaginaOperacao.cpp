@@ -390,7 +390,7 @@ void PaginaOperacao::mostraResposta() {
     const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
     if (janela().acessoIntegrador() && !xml.isEmpty()) {
         adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
-        for (const QString &l : RespostaXml::linhas(xml))
+        for (const QString &l : RespostaXml::linhasDaResposta(xml))
             adicionaResposta(l);
         adicionaResposta(QString(54, QLatin1Char('-')));
     }

@@ -110,11 +110,11 @@ Documento leArquivoDeEsquema(const fs::path &caminho) {
     ResultadoParse r;
     Documento d = Documento::deArquivo(caminho.string(), &r);
     const std::string nome = caminho.filename().string();
+    if (r.codigo == RecusaTipoDeDocumento)
+        throw ErroXml("O esquema " + nome + " traz uma declaração DOCTYPE, que não é aceita.");
     if (!d.valido())
         throw ErroXml("O esquema " + nome + " não é um XML bem formado: " + r.motivo +
                       (r.linha > 0 ? " (linha " + std::to_string(r.linha) + ")" : std::string()));
-    if (xmlGetIntSubset(d.doc()) || d.doc()->extSubset)
-        throw ErroXml("O esquema " + nome + " traz uma declaração DOCTYPE, que não é aceita.");
     if (!ehXsd(d.raiz(), "schema"))
         throw ErroXml("O arquivo " + nome + " não é um esquema XSD.");
     return d;

@@ -107,11 +107,38 @@ std::string textoDeclaracao(const Declaracao &d) {
     return r + "?>";
 }
 
-// Documents from outside may not declare entities: they are the way to entity bombs and to reading local
-// files, and no document this program handles needs them.
-bool declaraEntidades(std::string_view t) {
-    size_t p = t.find("<!DOCTYPE");
-    return p != std::string_view::npos && t.find("<!ENTITY", p) != std::string_view::npos;
+// No document this program reads needs a document type declaration or an entity of its own, and both
+// are the way to entity bombs and to reading local files. The parser is stopped at the first one it meets,
+// whatever the encoding the bytes were in: the decision is taken on what the parser decoded, before the
+// declaration's body is read and before any text leaves the document.
+struct Recusa {
+    bool houve = false;
+    int codigo = 0;
+    std::string motivo;
+    int linha = 0;
+};
+thread_local Recusa *t_recusa = nullptr;
+
+void recusa(void *ctx, int codigo, std::string motivo) {
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (t_recusa && !t_recusa->houve) {
+        t_recusa->houve = true;
+        t_recusa->codigo = codigo;
+        t_recusa->motivo = std::move(motivo);
+        t_recusa->linha = ctxt->input ? ctxt->input->line : 0;
+    }
+    xmlStopParser(ctxt);
+}
+
+void recusaDeclaracaoDeTipo(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *) {
+    recusa(ctx, RecusaTipoDeDocumento, "Declarações de tipo de documento (<!DOCTYPE>) não são aceitas.");
+}
+
+// Called only for names other than the five predefined entities (those are resolved before).
+xmlEntityPtr recusaEntidade(void *ctx, const xmlChar *nome) {
+    recusa(ctx, RecusaEntidade,
+           std::string("Referências a entidades (&") + (nome ? C(nome) : "") + ";) não são aceitas.");
+    return nullptr;
 }
 
 long posicaoNoTexto(std::string_view t, int linha, int coluna) {
@@ -139,18 +166,27 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
     if (t.size() > TamanhoMaximo) {
         r.codigo = -1;
         r.motivo = "Documento grande demais para ser lido.";
-    } else if (declaraEntidades(t)) {
-        r.codigo = -2;
-        r.motivo = "Declarações de entidade (<!ENTITY>) não são aceitas.";
-        r.linha = 1;
     } else {
         xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
         if (!ctxt)
             throw ErroXml("Memória insuficiente para ler o XML.");
+        ctxt->sax->internalSubset = recusaDeclaracaoDeTipo;
+        ctxt->sax->getEntity = recusaEntidade;
+        ctxt->sax->getParameterEntity = recusaEntidade;
+        Recusa recusada;
+        t_recusa = &recusada;
         int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | opcoesExtra;
         doc = xmlCtxtReadMemory(ctxt, t.data(), static_cast<int>(t.size()), nullptr,
                                 utf8Direto ? nullptr : "ISO-8859-1", opcoes);
-        if (!doc || !ctxt->wellFormed) {
+        t_recusa = nullptr;
+        if (recusada.houve) {
+            if (doc)
+                xmlFreeDoc(doc);
+            doc = nullptr;
+            r.codigo = recusada.codigo;
+            r.motivo = recusada.motivo;
+            r.linha = recusada.linha;
+        } else if (!doc || !ctxt->wellFormed) {
             if (doc)
                 xmlFreeDoc(doc);
             doc = nullptr;
@@ -293,15 +329,12 @@ std::string Documento::texto(xmlNode *no) const {
         if (c->type == XML_ELEMENT_NODE)
             throw ErroXml("O nó \"" + nomeDe(no) +
                           "\" contém outros elementos e não pode ser lido como texto.");
-        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-            if (c->content)
-                r += C(c->content);
-        } else if (c->type == XML_ENTITY_REF_NODE) {
-            xmlChar *t = xmlNodeGetContent(c);
-            if (t) {
-                r += C(t);
-                xmlFree(t);
-            }
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
+            r += C(c->content);
+            // Parsing refuses entities, so a text is never larger than its document; the cap keeps it so
+            // whatever built the tree.
+            if (r.size() > TamanhoMaximo)
+                throw ErroXml("O texto do nó \"" + nomeDe(no) + "\" é grande demais para ser lido.");
         }
     }
     return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
@@ -340,7 +373,13 @@ std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) co
             }
         no = achado;
     }
-    return no ? texto(no) : std::string();
+    if (!no)
+        return {};
+    // Read as text only an element with at most one node: a text and a comment side by side, say, is not
+    // one text.
+    if (no->children && no->children->next && filhosElementos(no).empty())
+        throw ErroXml("O nó \"" + nomeDe(no) + "\" contém mais de um nó e não pode ser lido como texto.");
+    return texto(no);
 }
 
 xmlNode *Documento::primeiro(std::string_view caminho) const {

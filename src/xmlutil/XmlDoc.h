@@ -20,6 +20,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Codes of ResultadoParse for the two kinds of document this layer refuses however well-formed they are
+// (libxml2's own error codes are positive).
+constexpr int RecusaTipoDeDocumento = -2; // a document type declaration (<!DOCTYPE ...>)
+constexpr int RecusaEntidade = -6;        // a reference to an entity other than the five predefined ones
+
 // Well-formedness result: codigo 0 when the document parsed.
 struct ResultadoParse {
     int codigo = 0;
@@ -48,7 +53,8 @@ public:
     Documento(const Documento &) = delete;
     Documento &operator=(const Documento &) = delete;
 
-    // Parse a text. A document that is not well-formed gives an empty Documento and fills 'erro'.
+    // Parse a text. A document that is not well-formed, or that has a document type declaration or an
+    // entity reference (other than the five predefined ones), gives an empty Documento and fills 'erro'.
     static Documento deTexto(std::string_view texto, ResultadoParse *erro = nullptr, Modo modo = Modo::Utf8);
     static Documento deArquivo(const std::string &caminho, ResultadoParse *erro = nullptr,
                                Modo modo = Modo::Utf8);
@@ -64,7 +70,8 @@ public:
     Modo modo() const { return modo_; }
 
     // Text of the element reached by child names from the root (the first name is the root's).
-    // Empty when absent or without content; ErroXml when the element holds child elements.
+    // Empty when absent or without content; ErroXml when the element holds child elements or more than one
+    // node (a text and a comment).
     std::string textoPorCaminho(std::initializer_list<std::string_view> nomes) const;
     std::string textoPorCaminho(const std::vector<std::string> &nomes) const;
 

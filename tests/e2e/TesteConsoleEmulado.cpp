@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
@@ -22,6 +23,20 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleEmulado.h"
+
+namespace {
+// Executar, with "Cancelar" of the wait dialog clicked as soon as the dialog shows it.
+void executaECancela(TFQuilora &j, const char *executar) {
+    AtrasoDialogo semAtraso(0);
+    QTimer cancela;
+    QObject::connect(&cancela, &QTimer::timeout, [&] {
+        if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera"); b && b->isVisible() && b->isEnabled())
+            clica(b);
+    });
+    cancela.start(20);
+    clica(&j, executar);
+}
+} // namespace
 
 TEST_F(ConsoleEmulado, AcessoPelaDLL) {
     ini("DLL");
@@ -90,17 +105,7 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     clica(&j, "RadioAcesso_1");
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
-    {
-        AtrasoDialogo semAtraso(0);
-        QTimer cancela;
-        QObject::connect(&cancela, &QTimer::timeout, [&] {
-            if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera");
-                b && b->isVisible() && b->isEnabled())
-                clica(b);
-        });
-        cancela.start(20);
-        clica(&j, "BtnExecuta_0");
-    }
+    executaECancela(j, "BtnExecuta_0");
     r = linhas(resposta(j, 0));
     EXPECT_EQ(r.first(), "---- Resposta XML Integrador -------------------------");
     EXPECT_EQ(r.last(), j.estado.NumSessao + "|08098|SAT em processamento. Tente novamente.||");
@@ -194,10 +199,11 @@ TEST_F(ConsoleEmulado, StatusDoEmuladorDecodificadoNosDoisAcessos) {
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST_F(ConsoleEmulado, RespostaIlegivelViraCaixaDeErro) {
+// A file in Output that is not XML does not keep a request from its own reply; it stays, and it is named
+// when a wait ends without a reply.
+TEST_F(ConsoleEmulado, RespostaIlegivelNaoImpedeAProprioRetorno) {
     ini("INTEGRADOR");
-    QDir().mkpath(raiz + "/Input");
-    QDir().mkpath(raiz + "/Output");
+    ProcessoIntegrador integrador(raiz, dispositivo);
     QFile f(raiz + "/Output/lixo.xml");
     f.open(QIODevice::WriteOnly);
     f.write("<Integrador><nao fecha");
@@ -206,11 +212,76 @@ TEST_F(ConsoleEmulado, RespostaIlegivelViraCaixaDeErro) {
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
     clica(&j, "BtnExecuta_0");
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+    EXPECT_EQ(linhas(resposta(j, 0)).last(), j.estado.NumSessao + "|08000|SAT em operação||");
+    // The next request too.
+    clica(&j, "BtnConsultarSAT");
+    clica(&j, "BtnMostra_0");
+    clica(&j, "BtnExecuta_0");
+    EXPECT_EQ(linhas(resposta(j, 0)).last(), j.estado.NumSessao + "|08000|SAT em operação||");
+    EXPECT_TRUE(QFile::exists(raiz + "/Output/lixo.xml"));
+
+    // Without an Integrador the wait ends (Cancelar) with the unreadable file named.
+    integrador.para();
+    clica(&j, "BtnConsultarSAT");
+    clica(&j, "BtnMostra_0");
+    executaECancela(j, "BtnExecuta_0");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].tipo, "erro");
     EXPECT_TRUE(dlg.caixas[0].texto.contains("lixo.xml"));
-    EXPECT_TRUE(resposta(j, 0).isEmpty()); // the reply memo keeps its content
-    EXPECT_EQ(j.pagina(0)->PC()->currentIndex(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(QFile::exists(raiz + "/Output/lixo.xml"));
+}
+
+// A reply text that ends in a backslash: the page shows the reply file as it is, and the reply string.
+TEST_F(ConsoleEmulado, RespostaComBarraNoFimEExibida) {
+    ini("INTEGRADOR");
+    QDir().mkpath(raiz + "/Input");
+    QDir().mkpath(raiz + "/Output");
+    TFQuilora j;
+    // An Integrador of the test's: it answers the request file with a reply text ending in "\".
+    QTimer responde;
+    QObject::connect(&responde, &QTimer::timeout, [&] {
+        for (const QString &n : QDir(raiz + "/Input").entryList({"*.xml"})) {
+            const QString id = n.mid(QStringLiteral("ConsultarMFe").size(), 8);
+            QFile::remove(raiz + "/Input/" + n);
+            QFile r(raiz + "/Output/r" + id + ".xml");
+            r.open(QIODevice::WriteOnly);
+            r.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>" +
+                    id.toUtf8() + "</Valor></Identificador><Resposta><retorno>" +
+                    j.estado.NumSessao.toUtf8() +
+                    "|08000|SAT em opera\xC3\xA7\xC3\xA3o|\\</retorno></Resposta></Integrador>");
+        }
+    });
+    responde.start(10);
+    clica(&j, "BtnConsultarSAT");
+    clica(&j, "BtnMostra_0");
+    clica(&j, "BtnExecuta_0");
+    responde.stop();
+    EXPECT_TRUE(dlg.caixas.isEmpty());
+    const QStringList r = linhas(resposta(j, 0));
+    EXPECT_TRUE(r.contains("    <retorno>" + j.estado.NumSessao + "|08000|SAT em operação|\\</retorno>"));
+    EXPECT_EQ(r.last(), j.estado.NumSessao + "|08000|SAT em operação|\\");
+    EXPECT_EQ(j.pagina(0)->PC()->currentIndex(), 1);
+}
+
+// The Integrador emulator refuses a request with an entity bomb (UTF-16, so nothing in its bytes reads
+// "<!DOCTYPE") and answers with a short error reply.
+TEST_F(ConsoleEmulado, IntegradorEmuladorRecusaRequisicaoHostil) {
+    ProcessoIntegrador integrador(raiz, dispositivo);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_FIXTURES "/hostis/requisicao-utf16-bomba.xml"),
+                            raiz + "/Input/ConsultarStatusOperacional00000079.xml"));
+    QDeadlineTimer prazo(10000);
+    QStringList saida;
+    while (saida.isEmpty() && !prazo.hasExpired()) {
+        integrador.p.waitForReadyRead(50);
+        saida = QDir(raiz + "/Output").entryList({"*.xml"});
+    }
+    ASSERT_EQ(saida.size(), 1);
+    QFile r(raiz + "/Output/" + saida[0]);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_LT(r.size(), 4096);
+    const QByteArray d = r.readAll();
+    EXPECT_TRUE(d.contains("<Erro>"));
+    EXPECT_TRUE(d.contains("&lt;!DOCTYPE&gt;"));
 }

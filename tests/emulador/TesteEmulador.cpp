@@ -158,11 +158,17 @@ TEST_F(Emulador, EntradasRuinsNuncaDerrubam) {
     const std::string bomba =
         "<?xml version=\"1.0\"?><!DOCTYPE CFe [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;"
         "&a;&a;&a;&a;&a;\">]><CFe>&b;</CFe>";
+    // A sale labelled UTF-7 whose bytes hide a document type declaration and 2,500 references to a
+    // 4,000-character entity.
+    std::ifstream f(QV_FIXTURES "/hostis/venda-utf7-bomba.xml", std::ios::binary);
+    const std::string utf7((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(utf7.empty());
     struct {
         std::string xml;
         std::string codigo, cccc;
     } casos[] = {
         {"", "06010", "1999"},
+        {utf7, "06010", "1999"},
         {"<CFe><infCFe", "06010", "1999"},
         {"<NFe/>", "06010", "1999"},
         {bomba, "06010", "1999"},

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <thread>
 
 using namespace UIntegrador;
@@ -233,19 +234,107 @@ TEST_F(Coleta, ArquivoAindaSendoEscritoEsperaOEscritor) {
     EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000005|08000|ok||"));
 }
 
-TEST_F(Coleta, ArquivoMalFormadoOuForaDoFormatoEncerraComErro) {
+// Files from other writers that cannot be used stay in Output and do not keep a request from its own
+// reply; when a wait ends without a reply, they are named.
+TEST_F(Coleta, ArquivosIlegiveisNaoImpedemAResposta) {
+    const QString hostis = QStringLiteral(QV_FIXTURES "/hostis/");
+    for (const char *f : {"resposta-utf16-bomba.xml", "resposta-utf16-entidade-externa.xml"})
+        QFile::copy(hostis + f, QDir(saida).filePath(f));
     resposta("ruim.xml", "<Integrador><Identificador>");
-    Coletor c(saida, 1);
-    EXPECT_THROW(c.AguardaRetornoIntegrador(), ErroIntegrador);
-    EXPECT_TRUE(existe("ruim.xml"));
-    QFile::remove(QDir(saida).filePath("ruim.xml"));
     resposta("outro.xml", "<Outro/>");
+    resposta("comentario.xml", doc("5<!--x-->", "000005|08000|de quem?||"));
+    // Another request's reply whose reply text is not a text: its reply text is never read.
+    resposta("alheia.xml", doc("6", "<x/>"));
+    resposta("r.xml", doc("5", "000005|08000|ok||"));
+    Coletor c(saida, 5);
+    EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
+    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000005|08000|ok||"));
+    EXPECT_FALSE(existe("r.xml"));
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files).size(), 6);
+
+    // The hostile replies answer 77 and 78, but are refused before any of their text is read.
+    Coletor espera(saida, 77);
+    prazo(200);
     try {
-        c.AguardaRetornoIntegrador();
+        espera.AguardaRetornoIntegrador();
         ADD_FAILURE();
     } catch (const ErroIntegrador &e) {
-        EXPECT_NE(std::string(e.what()).find("\"Integrador\""), std::string::npos);
+        const QString m = QString::fromUtf8(e.what());
+        for (const char *nome : {"resposta-utf16-bomba.xml", "resposta-utf16-entidade-externa.xml",
+                                 "ruim.xml", "outro.xml", "comentario.xml"})
+            EXPECT_TRUE(m.contains(QDir::toNativeSeparators(QDir(saida).filePath(nome)))) << nome;
+        EXPECT_TRUE(m.contains("<!DOCTYPE>")) << m.toStdString();
+        EXPECT_TRUE(m.contains("\"Integrador\"")) << m.toStdString();
+        EXPECT_FALSE(m.contains("alheia.xml"));
     }
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files).size(), 6);
+
+    // The reply of this request whose reply text holds an element ends the call; the file stays.
+    Coletor seis(saida, 6);
+    prazo(5000);
+    EXPECT_THROW(seis.AguardaRetornoIntegrador(), ErroIntegrador);
+    EXPECT_TRUE(existe("alheia.xml"));
+}
+
+TEST(RespostaIntegrador, IdentificadorPelaRegraDosInteiros) {
+    struct {
+        QByteArray valor;
+        bool responde;
+    } casos[] = {{"00012345", true}, {"  12345", true}, {"12345 ", false}, {"$3039", true},
+                 {"+12345", true},   {"12345x", false}, {"", false},       {"99999999999", false}};
+    for (const auto &c : casos) {
+        const QByteArray d = "<Integrador><Identificador><Valor>" + c.valor +
+                             "</Valor></Identificador><Resposta><retorno>r</retorno></Resposta></Integrador>";
+        ArquivoResposta a = leArquivoResposta(d, 12345);
+        EXPECT_TRUE(a.legivel);
+        EXPECT_EQ(a.candidato, c.responde) << c.valor.toStdString();
+        EXPECT_EQ(a.retorno, c.responde ? "r" : "") << c.valor.toStdString();
+    }
+    // An error reply answers any request; its reply text is not read.
+    ArquivoResposta e = leArquivoResposta("<Integrador><Erro><Valor>falhou</Valor></Erro><Resposta><retorno>"
+                                          "<x/></retorno></Resposta></Integrador>",
+                                          1);
+    EXPECT_TRUE(e.candidato);
+    EXPECT_EQ(e.erro, "falhou");
+    // A text beside a comment is not one text.
+    EXPECT_THROW(leArquivoResposta("<Integrador><Identificador><Valor>1</Valor></Identificador><Resposta>"
+                                   "<retorno>r<!--c--></retorno></Resposta></Integrador>",
+                                   1),
+                 ErroIntegrador);
+    EXPECT_FALSE(
+        leArquivoResposta("<Integrador><Erro><Valor>e<!--c--></Valor></Erro></Integrador>", 1).legivel);
+}
+
+namespace {
+// The calling thread touches files as an unprivileged user: the test's way to meet a folder it may not
+// write even when it runs as root.
+class ComoOutroUsuario {
+public:
+    ComoOutroUsuario() : anterior_(static_cast<int>(setfsuid(65534))) {}
+    ~ComoOutroUsuario() { setfsuid(static_cast<uid_t>(anterior_)); }
+
+private:
+    int anterior_;
+};
+} // namespace
+
+TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
+    QTemporaryDir raiz;
+    QDir().mkpath(raiz.filePath("Input"));
+    QFile::setPermissions(raiz.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(raiz.filePath("Input"),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    estado().IdentificadorIntegrador = "00000001";
+    QByteArray r;
+    {
+        ComoOutroUsuario outro;
+        r = requisita(porPagina(0), raiz.path(), 1, {});
+    }
+    EXPECT_EQ(QString::fromUtf8(r),
+              QStringLiteral("Sem permissão para gravar na pasta do Integrador \"%1\".\n\r"
+                             "Verifique as permissões da pasta.")
+                  .arg(QDir::toNativeSeparators(raiz.filePath("Input"))));
 }
 
 TEST_F(Coleta, MarcaDeOrdemDeBytes) {

@@ -4,8 +4,18 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace xmlutil;
+
+namespace {
+std::string fixture(const std::string &nome) {
+    std::ifstream f(std::string(QV_FIXTURES "/") + nome, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+} // namespace
 
 TEST(Xml, TextoPorCaminhoEPrimeiroNo) {
     auto d = Documento::deTextoOuErro("<Integrador><Identificador><Valor>00012345</Valor></Identificador>"
@@ -17,6 +27,10 @@ TEST(Xml, TextoPorCaminhoEPrimeiroNo) {
     EXPECT_EQ(d.textoPorCaminho({"Integrador", "Vazio"}), "");
     EXPECT_THROW(d.textoPorCaminho({"Integrador", "Resposta"}), ErroXml);
     EXPECT_THROW(d.textoPorCaminho({"Outro", "x"}), ErroXml);
+    // A text beside a comment is more than one node: not one text.
+    auto c = Documento::deTextoOuErro("<a><b>1<!--x--></b><c><!--so--></c></a>");
+    EXPECT_THROW(c.textoPorCaminho({"a", "b"}), ErroXml);
+    EXPECT_EQ(c.textoPorCaminho({"a", "c"}), "");
     // The first match in document order, looking into every branch.
     EXPECT_EQ(d.texto(d.primeiro("//Integrador/G/y")), "2");
     EXPECT_EQ(d.primeiro("//Integrador/G/z"), nullptr);
@@ -75,6 +89,44 @@ TEST(Xml, DocumentosHostisOuInvalidosDaoErro) {
             EXPECT_EQ(r.linha, c.linha) << c.xml.substr(0, 40);
         }
     }
+}
+
+// Refused on what the parser decoded, whatever the encoding: no document type declaration, no entity
+// reference other than the five predefined ones.
+TEST(Xml, DeclaracaoDeTipoEEntidadesRecusadasEmQualquerCodificacao) {
+    std::string u16be("\xFE\xFF", 2);
+    for (char ch : std::string("<!DOCTYPE a><a/>"))
+        u16be += std::string(1, '\0') + ch;
+    struct {
+        std::string xml, motivo;
+    } casos[] = {
+        {fixture("hostis/resposta-utf16-bomba.xml"), "<!DOCTYPE>"},
+        {fixture("hostis/resposta-utf16-entidade-externa.xml"), "<!DOCTYPE>"},
+        {fixture("hostis/requisicao-utf16-bomba.xml"), "<!DOCTYPE>"},
+        {fixture("hostis/venda-utf7-bomba.xml"), "<!DOCTYPE>"},
+        {u16be, "<!DOCTYPE>"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-a+AD4-+ACY-x+ADs-+ADw-/a+AD4-", "&x;"},
+        {"<a>&x;</a>", "&x;"},
+        {"<a b=\"&y;\"/>", "&y;"},
+    };
+    for (const auto &c : casos) {
+        ASSERT_FALSE(c.xml.empty());
+        for (Modo modo : {Modo::Utf8, Modo::BytesOriginais}) {
+            ResultadoParse r;
+            EXPECT_FALSE(Documento::deTexto(c.xml, &r, modo).valido());
+            // Read byte for byte, a UTF-7 text is not XML at all.
+            if (modo == Modo::BytesOriginais && c.xml.find("UTF-7") != std::string::npos)
+                continue;
+            EXPECT_EQ(r.codigo, c.motivo == "<!DOCTYPE>" ? RecusaTipoDeDocumento : RecusaEntidade)
+                << c.xml.substr(0, 60);
+            EXPECT_NE(r.motivo.find(c.motivo), std::string::npos) << r.motivo;
+        }
+        EXPECT_THROW(reindenta(c.xml), ErroXml);
+    }
+    // Character references and the predefined entities stay.
+    auto d = Documento::deTextoOuErro("<a b=\"&quot;&#65;\">&lt;&amp;&gt;&apos;&#231;</a>");
+    EXPECT_EQ(d.textoPorCaminho({"a"}), "<&>'\xC3\xA7");
+    EXPECT_EQ(d.atributo(d.raiz(), "b"), "\"A");
 }
 
 TEST(Xml, NovoDocumentoSerializadoEmUmaLinha) {
