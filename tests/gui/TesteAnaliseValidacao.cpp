@@ -2,6 +2,7 @@
 #include "Apoio.h"
 #include "PaginaOperacao.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -163,4 +164,57 @@ TEST(ValidarXmlNaJanela, TesteFimAFimNosDoisLayouts) {
     EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
               l + QStringList{QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não existe.")});
     EXPECT_EQ(cor(p), Vermelho);
+}
+
+TEST(ValidarXmlNaJanela, CancelamentoNosDoisLayouts) {
+    Janela c;
+    auto &j = *c.j;
+    auto *p = j.pagina(9);
+    const QColor verde(0, 128, 0);
+    // An emitted CF-e: what the module added is not in the application's layout, and that alone passes.
+    QFile exemplo(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
+    ASSERT_TRUE(exemplo.open(QIODevice::ReadOnly));
+    const QString emitido = c.grava(
+        QStringLiteral("emitido.xml"),
+        exemplo.readAll()
+            .replace(
+                "<infCFe versaoDadosEnt=\"0.07\">",
+                "<infCFe versaoDadosEnt=\"0.07\" Id=\"CFe35261214200166000166599000040190000010413314\">")
+            .replace("</infCFe>", "</infCFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/>"));
+    clica(&j, "BtnCancelarUltVenda");
+    clica(&j, "CheckCFe");
+    achar<QLineEdit>(&j, "EdtXml_9")->setText(emitido);
+    clica(&j, "rgLayout_1");
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
+                           QStringLiteral("Validação do XML do CFe OK.")}));
+    EXPECT_EQ(cor(p), corNormal());
+    clica(&j, "rgLayout_0");
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()).size(), 3);
+    EXPECT_EQ(cor(p), Vermelho);
+
+    // A ready CFeCanc: the cancellation schema, in green.
+    const QString canc =
+        c.grava(QStringLiteral("canc.xml"),
+                "<CFeCanc><infCFe "
+                "chCanc=\"CFe35261214200166000166599000040190000010413314\"><ide><CNPJ>47115926000196"
+                "</CNPJ><signAC>ZAV-EVU SISTEMA DE GESTAO E RETAGUARDA DO "
+                "SAT</signAC><numeroCaixa>099</numeroCaixa></ide>"
+                "<emit/><dest/><total/></infCFe></CFeCanc>");
+    clica(&j, "CheckCFe");
+    achar<QLineEdit>(&j, "EdtXml_9")->setText(canc);
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD de cancelamento do layout 0.06 ..."),
+                           QStringLiteral("Validação do XML do CFeCanc OK.")}));
+    EXPECT_EQ(cor(p), corNormal());
+    c.grava(QStringLiteral("canc.xml"), "<CFeCanc/>");
+    clica(&j, "rgLayout_1");
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD de cancelamento do layout 0.07 ..."),
+                           QStringLiteral("Elemento 'CFeCanc' (linha 1): falta o elemento 'infCFe'.")}));
+    EXPECT_EQ(cor(p), verde);
 }
