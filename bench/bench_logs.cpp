@@ -2,8 +2,8 @@
 // scrolled to its end), and the longest stretch in which the window handled no events meanwhile.
 #include "Catalogo.h"
 #include "EstadoConsole.h"
+#include "JanelaDeMedida.h"
 #include "PaginaExtrairLogs.h"
-#include "Texto.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,30 +14,6 @@
 
 namespace {
 
-// The page alone, without the main window: DLL access, nothing else asked of the window.
-class JanelaBancada : public JanelaPrincipal {
-public:
-    bool acessoIntegrador() const override { return false; }
-    LayoutCFe layoutCFe() const override { return LayoutCFe::V007; }
-    QString pastaPrograma() const override { return {}; }
-    QString pastaIntegrador() const override { return {}; }
-    QFileDialog *OpenDialog1() const override { return nullptr; }
-    void CursorWait() override {}
-    void CursorDefault() override {}
-};
-
-class Bancada : public PaginaExtrairLogs {
-public:
-    using PaginaExtrairLogs::PaginaExtrairLogs;
-    // What Executar does once the call has returned.
-    void preenche(const QByteArray &resposta) {
-        estado_.RetornoMFE = resposta;
-        MemoResposta()->clear();
-        adicionaResposta(Texto::paraExibicao(resposta));
-        decodificaResposta();
-    }
-};
-
 QByteArray respostaComLog(qsizetype bytes) {
     QByteArray log;
     for (int i = 0; log.size() < bytes; ++i)
@@ -47,9 +23,9 @@ QByteArray respostaComLog(qsizetype bytes) {
 }
 
 void LogDe5MBNoMemo(benchmark::State &s) {
-    JanelaBancada janela;
+    JanelaDeMedida janela;
     EstadoConsole estado(janela);
-    Bancada pagina(Catalogo::porPagina(7), estado);
+    PaginaExtrairLogs pagina(Catalogo::porPagina(7), estado);
     pagina.resize(600, 500);
     pagina.show();
     pagina.PC()->setCurrentIndex(1);
@@ -68,7 +44,9 @@ void LogDe5MBNoMemo(benchmark::State &s) {
         relogio.start();
         ultimo = 0;
         pulso.start(0);
-        pagina.preenche(resposta);
+        // What Executar does once the call has returned.
+        estado.RetornoMFE = resposta;
+        pagina.mostraResposta();
         s.PauseTiming();
         maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);
         pulso.stop();
@@ -84,11 +62,5 @@ BENCHMARK(LogDe5MBNoMemo)->Iterations(5)->Unit(benchmark::kMillisecond)->UseReal
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return executaMedidas(argc, argv);
 }
