@@ -1,5 +1,6 @@
 #include "PaginaAssociarAssinatura.h"
 
+#include "Analise.h"
 #include "Ativacao.h"
 #include "Texto.h"
 
@@ -51,4 +52,12 @@ QStringList PaginaAssociarAssinatura::valoresPreview() const {
 std::vector<Argumento> PaginaAssociarAssinatura::argumentosChamada() const {
     return {Argumento::Txt(Texto::paraBytes(codigo())), Argumento::Txt(Texto::paraBytes(cnpjValue())),
             Argumento::Txt(Texto::paraBytes(Ativacao::semQuebrasDeLinha(MemoSign_->toPlainText())))};
+}
+
+QStringList PaginaAssociarAssinatura::analisa() const {
+    // The signature as the memo holds it, a line break being the two characters CR LF.
+    QString assinatura = MemoSign_->toPlainText();
+    assinatura.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return Analise::associarAssinatura(EdtCodAtiv3_->text(), Ativacao::digitosCNPJ(EdtCNPJContrib2_->text()),
+                                       Ativacao::digitosCNPJ(EdtCNPJSw_->text()), assinatura);
 }

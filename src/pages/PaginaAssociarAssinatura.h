@@ -12,6 +12,7 @@ protected:
     QStringList valoresComando() const override;
     QStringList valoresPreview() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
 
 private:
     QString codigo() const;

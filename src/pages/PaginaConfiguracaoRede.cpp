@@ -1,5 +1,6 @@
 #include "PaginaConfiguracaoRede.h"
 
+#include "Analise.h"
 #include "GrupoRadio.h"
 #include "Texto.h"
 
@@ -294,4 +295,24 @@ QStringList PaginaConfInterfaceMFE::valoresComando() const {
 std::vector<Argumento> PaginaConfInterfaceMFE::argumentosChamada() const {
     return {Argumento::Txt(Texto::paraBytes(LblEdtMFECodRede_->text())),
             Argumento::Txt(Texto::paraBytes(estado_.DadosConfiguracao))};
+}
+
+QStringList PaginaConfInterface::analisa() const {
+    return Analise::configurarInterfaceDeRede(
+        LblEdtCodRede_->text(),
+        {posicaoLista(CbotipoLan_), EdtlanIP_->text(), EdtlanMask_->text(), EdtlanGW_->text(),
+         EdtlanDNS1_->text(), EdtlanDNS2_->text()},
+        {posicaoLista(cboProxy_), Edtproxy_ip_->text(), Edtproxy_porta_->text()});
+}
+
+QStringList PaginaConfInterfaceMFE::analisa() const {
+    auto rede = [](const Rede &r) {
+        return Analise::Rede{posicaoLista(r.rede), r.ip->text(),   r.mask->text(),
+                             r.gw->text(),         r.dns1->text(), r.dns2->text()};
+    };
+    auto proxy = [](const Rede &r) {
+        return Analise::Proxy{posicaoLista(r.proxy), r.proxyIP->text(), r.proxyPorta->text()};
+    };
+    return Analise::configurarInterfaceDeRedeMFE(LblEdtMFECodRede_->text(), rede(rede1_), rede(rede2_),
+                                                 proxy(rede1_), proxy(rede2_));
 }

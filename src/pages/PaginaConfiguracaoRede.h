@@ -26,6 +26,7 @@ protected:
     bool antesDeMostrar() override;
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
 
 private:
     QComboBox *CbotipoInter_, *CbotipoLan_, *cboProxy_;
@@ -54,6 +55,7 @@ protected:
     bool antesDeMostrar() override;
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
 
 private:
     // The inputs of one network.

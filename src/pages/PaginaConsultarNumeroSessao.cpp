@@ -1,5 +1,6 @@
 #include "PaginaConsultarNumeroSessao.h"
 
+#include "Analise.h"
 #include "Texto.h"
 
 #include <QLineEdit>
@@ -30,4 +31,8 @@ std::vector<Argumento> PaginaConsultarNumeroSessao::argumentosChamada() const {
     std::vector<Argumento> a = PaginaCodigo::argumentosChamada();
     a.push_back(Argumento::Int(*sessao));
     return a;
+}
+
+QStringList PaginaConsultarNumeroSessao::analisa() const {
+    return Analise::consultarNumeroSessao(EdtSessao_->text(), codigo_->text());
 }

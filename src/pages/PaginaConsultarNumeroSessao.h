@@ -14,6 +14,7 @@ public:
 protected:
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
 
 private:
     QLineEdit *EdtSessao_;

@@ -1,5 +1,6 @@
 #include "PaginaTrocarCodigo.h"
 
+#include "Analise.h"
 #include "Texto.h"
 
 #include <QCheckBox>
@@ -45,4 +46,9 @@ std::vector<Argumento> PaginaTrocarCodigo::argumentosChamada() const {
     return {Argumento::Txt(Texto::paraBytes(Texto::aparado(EdtCodAtual_->text()))), Argumento::Int(opcao()),
             Argumento::Txt(Texto::paraBytes(Texto::aparado(EdtNovoCodigo_->text()))),
             Argumento::Txt(Texto::paraBytes(Texto::aparado(EdtNovoCodigo2_->text())))};
+}
+
+QStringList PaginaTrocarCodigo::analisa() const {
+    return Analise::trocarCodigoDeAtivacao(CheckEmergencia_->isChecked(), EdtCodAtual_->text(),
+                                           EdtNovoCodigo_->text(), EdtNovoCodigo2_->text());
 }

@@ -17,6 +17,7 @@ public slots:
 protected:
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
 
 private:
     int opcao() const;

@@ -98,6 +98,117 @@ TEST(AnaliseNaJanela, AtivacaoComCnpjEUF) {
     EXPECT_EQ(cor(p), corNormal());
 }
 
+TEST(AnaliseNaJanela, TodasAsQuinzePaginasComCamposVazios) {
+    Janela c;
+    auto &j = *c.j;
+    const QString nulo = QStringLiteral("Código de ativação não pode ser nulo");
+    const struct {
+        const char *abre;
+        int pagina;
+        const char *primeira;
+    } casos[] = {
+        {"BtnConfInterface", 1, nullptr},
+        {"BtnAtivarSAT", 2, nullptr},
+        {"BtnAssocAssin", 3, nullptr},
+        {"BtnFimAFim", 4, nullptr},
+        {"BtnConsultarStatus", 5, nullptr},
+        {"BtnTrocarCodigo", 6, "Código de ativação atual não pode ser nulo"},
+        {"BtnExtrairLogs", 7, nullptr},
+        {"BtnEnviarDadosVenda", 8, nullptr},
+        {"BtnCancelarUltVenda", 9, nullptr},
+        {"BtnConsNumSessao", 10, nullptr},
+        {"BtnBloquearSAT", 11, nullptr},
+        {"BtnDesbloquearSAT", 12, nullptr},
+        {"BtnAtualizarSoft", 13, nullptr},
+        {"BtnConsultarStatusMFE", 15, nullptr},
+        {"BtnConfInterfaceMFE", 16, nullptr},
+    };
+    for (const auto &cs : casos) {
+        SCOPED_TRACE(cs.pagina);
+        clica(&j, cs.abre);
+        auto *p = j.pagina(cs.pagina);
+        const auto edicoes = p->findChildren<QLineEdit *>();
+        for (QLineEdit *e : edicoes)
+            e->clear();
+        clica(p->BtnAnalisa());
+        const QStringList l = linhas(p->MemoComando()->toPlainText());
+        ASSERT_FALSE(l.isEmpty());
+        EXPECT_TRUE(l.contains(cs.primeira ? QString::fromUtf8(cs.primeira) : nulo));
+        EXPECT_EQ(cor(p), Vermelho);
+    }
+}
+
+TEST(AnaliseNaJanela, RedeAssinaturaCodigoESessao) {
+    Janela c;
+    auto &j = *c.j;
+    auto texto = [&](const char *nome, const char *valor) {
+        achar<QLineEdit>(&j, QString::fromLatin1(nome))->setText(QString::fromUtf8(valor));
+    };
+    // Page 1: "IP FIXO" brings the address checks; an empty secondary DNS passes.
+    clica(&j, "BtnConfInterface");
+    texto("LblEdtCodRede", "12345678");
+    achar<QComboBox>(&j, "CbotipoLan")->setCurrentIndex(1);
+    texto("EdtlanIP", "192.168.1.10");
+    texto("EdtlanMask", "255.255.255.000");
+    texto("EdtlanGW", "192.168.001.001");
+    texto("EdtlanDNS1", "");
+    texto("EdtlanDNS2", "");
+    clica(&j, "BtnAnalisa_1");
+    EXPECT_EQ(linhas(j.pagina(1)->MemoComando()->toPlainText()),
+              QStringList{QStringLiteral("IP não atende ao formato \"nnn.nnn.nnn.nnn\"")});
+    achar<QComboBox>(&j, "CbotipoLan")->setCurrentIndex(0);
+    clica(&j, "BtnAnalisa_1");
+    EXPECT_EQ(j.pagina(1)->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
+
+    // Page 16: the ETHERNET network and its proxy, with their own words.
+    clica(&j, "BtnConfInterfaceMFE");
+    texto("LblEdtMFECodRede", "12345678");
+    achar<QComboBox>(&j, "CboMFEProxy1")->setCurrentIndex(1);
+    texto("EdtMFEProxyIP1", "010.000.000.001");
+    texto("EdtMFEProxyPorta1", "100000");
+    clica(&j, "BtnAnalisa_16");
+    EXPECT_EQ(linhas(j.pagina(16)->MemoComando()->toPlainText()),
+              QStringList{QStringLiteral("Porta do Proxy da rede ETHERNET não é válida")});
+
+    // Page 3: a signature pasted over lines counts its line breaks.
+    clica(&j, "BtnAssocAssin");
+    texto("EdtCodAtiv3", "12345678");
+    achar<QLineEdit>(&j, "EdtCNPJSw")->setText(QStringLiteral("11222333000181"));
+    achar<QLineEdit>(&j, "EdtCNPJContrib2")->setText(QStringLiteral("11222333000181"));
+    auto *assinatura = achar<QPlainTextEdit>(&j, "MemoSign");
+    assinatura->setPlainText(QString(172, u'A') + u'\n' + QString(171, u'A'));
+    clica(&j, "BtnAnalisa_3");
+    EXPECT_EQ(linhas(j.pagina(3)->MemoComando()->toPlainText()),
+              QStringList{QStringLiteral("Assinatura não pode ter mais de 344 caracteres.")});
+    assinatura->setPlainText(QString(344, u'A'));
+    clica(&j, "BtnAnalisa_3");
+    EXPECT_EQ(j.pagina(3)->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
+
+    // Page 6: the emergency code, and codes that differ in letter case only.
+    clica(&j, "BtnTrocarCodigo");
+    clica(&j, "CheckEmergencia");
+    texto("EdtCodAtual", "");
+    texto("EdtNovoCodigo", "abcdefgh");
+    texto("EdtNovoCodigo2", "ABCDEFGH");
+    clica(&j, "BtnAnalisa_6");
+    EXPECT_EQ(linhas(j.pagina(6)->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Código de emergência não pode ser nulo"),
+                           QStringLiteral("Código de emergência deve ter entre 8 e 32 caracteres"),
+                           QStringLiteral("Novo código e Novo código redigitado não coincidem")}));
+
+    // Page 10: the session between blanks passes, blanks only do not.
+    clica(&j, "BtnConsNumSessao");
+    texto("EdtCodAtiv_10", "12345678");
+    texto("EdtSessao", " 12 ");
+    clica(&j, "BtnAnalisa_10");
+    EXPECT_EQ(j.pagina(10)->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
+    texto("EdtSessao", "   ");
+    clica(&j, "BtnAnalisa_10");
+    EXPECT_EQ(j.pagina(10)->MemoComando()->toPlainText(),
+              QStringLiteral("Sessão a Consultar deve ser númerico"));
+    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+}
+
 TEST(ValidarXmlNaJanela, VendaNosDoisLayouts) {
     Janela c;
     auto &j = *c.j;
