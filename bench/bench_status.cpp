@@ -1,6 +1,7 @@
 // Decoding and showing the MF-e status: the decoder alone, and the page filling its reply memo from the
 // reply string (in DLL access; in Integrador access with the reply file shown above it).
 #include "Catalogo.h"
+#include "JanelaDeMedida.h"
 #include "PaginaStatus.h"
 #include "StatusOperacional.h"
 #include "UIntegrador.h"
@@ -28,19 +29,6 @@ QByteArray respostaStatusMFE() {
          "20191202153000|500|7|18|0|0|";
     return r;
 }
-
-// The window's side of a page, without the window.
-class JanelaDeMedida : public JanelaPrincipal {
-public:
-    bool integrador = false;
-    bool acessoIntegrador() const override { return integrador; }
-    LayoutCFe layoutCFe() const override { return LayoutCFe::V007; }
-    QString pastaPrograma() const override { return {}; }
-    QString pastaIntegrador() const override { return {}; }
-    QFileDialog *OpenDialog1() const override { return nullptr; }
-    void CursorWait() override {}
-    void CursorDefault() override {}
-};
 
 void BM_DecodificaStatusMFE(benchmark::State &s) {
     const QByteArray r = respostaStatusMFE();
@@ -83,11 +71,5 @@ BENCHMARK(BM_PreencheMemoStatusMFEIntegrador)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    xmlutil::inicializa();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return executaMedidas(argc, argv);
 }

@@ -2,6 +2,7 @@
 // (the returned CF-e kept under Retornos included), with and without the first paint.
 #include "Catalogo.h"
 #include "Dialogos.h"
+#include "JanelaDeMedida.h"
 #include "PaginaVenda.h"
 #include "Venda.h"
 
@@ -66,15 +67,8 @@ class Silencio : public Dialogos {
 };
 
 // The window around the page: DLL access, a program folder of its own.
-class Janela : public JanelaPrincipal {
-public:
-    bool acessoIntegrador() const override { return false; }
-    LayoutCFe layoutCFe() const override { return LayoutCFe::V007; }
-    QString pastaPrograma() const override { return pasta.path() + QLatin1Char('/'); }
-    QString pastaIntegrador() const override { return {}; }
-    QFileDialog *OpenDialog1() const override { return nullptr; }
-    void CursorWait() override {}
-    void CursorDefault() override {}
+struct Janela : JanelaDeMedida {
+    Janela() { programa = pasta.path() + QLatin1Char('/'); }
     QTemporaryDir pasta;
 };
 
@@ -117,10 +111,5 @@ BENCHMARK_CAPTURE(RespostaNoMemo, preenchido, false)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(RespostaNoMemo, preenchidoEPintado, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return executaMedidas(argc, argv);
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "EstadoConsole.h"
+#include "GrupoRadio.h"
 #include "JanelaPrincipal.h"
 
-#include <QGroupBox>
 #include <QMainWindow>
 #include <QVector>
 
@@ -17,21 +17,6 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class PaginaOperacao;
-
-// A titled choice of items laid out in columns; item -1 when none is selected.
-class GrupoRadio : public QGroupBox {
-    Q_OBJECT
-public:
-    GrupoRadio(const QString &titulo, const QStringList &itens, int colunas, QWidget *pai = nullptr);
-    int itemIndex() const;
-    void setItemIndex(int i);
-    QAbstractButton *item(int i) const;
-signals:
-    void itemIndexChanged(int i);
-
-private:
-    QButtonGroup *grupo_;
-};
 
 // The font for texts that must each fit 'largura' pixels: 'base' itself when they do, else narrower
 // letters (a smaller stretch), or smaller ones where the font cannot be narrowed.

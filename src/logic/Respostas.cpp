@@ -22,11 +22,13 @@ QList<QByteArray> cortaLinhas(const QByteArray &t) {
     return linhas;
 }
 
-QList<QByteArray> listaCampos(const QByteArray &resposta) {
+QList<QByteArray> listaCampos(const QByteArray &resposta, qsizetype maximo) {
     QList<QByteArray> campos;
     QByteArray atual;
     char aspas = 0;
     for (const char c : resposta) {
+        if (maximo >= 0 && campos.size() >= maximo)
+            return campos;
         if (aspas) {
             atual.append(c);
             if (c == aspas)
@@ -41,7 +43,7 @@ QList<QByteArray> listaCampos(const QByteArray &resposta) {
                 aspas = c;
         }
     }
-    if (!atual.isEmpty())
+    if (!atual.isEmpty() && (maximo < 0 || campos.size() < maximo))
         campos.push_back(atual);
     return campos;
 }
@@ -50,6 +52,33 @@ QList<QByteArray> listaLinhas(const QByteArray &resposta) {
     QByteArray t = resposta;
     t.replace('|', '\n');
     return cortaLinhas(t);
+}
+
+QByteArray linhasDesde(const QByteArray &resposta, qsizetype primeira) {
+    // Breaks as the line list counts them: "|" and LF alike, CR LF, CR.
+    const qsizetype n = resposta.size();
+    qsizetype i = 0;
+    for (qsizetype quebras = 0; quebras < primeira; ++i) {
+        if (i >= n)
+            return {};
+        const char c = resposta.at(i);
+        if (c == '|' || c == '\n')
+            ++quebras;
+        else if (c == '\r') {
+            ++quebras;
+            // "|" is a line feed here, so CR "|" is one break like CR LF.
+            if (i + 1 < n && (resposta.at(i + 1) == '\n' || resposta.at(i + 1) == '|'))
+                ++i;
+        }
+    }
+    QByteArray r;
+    r.reserve(n - i);
+    for (; i < n; ++i) {
+        const char c = resposta.at(i);
+        if (c != '|' && c != '\r' && c != '\n')
+            r.append(c);
+    }
+    return r;
 }
 
 QByteArray deBase64(const QByteArray &texto) {

@@ -16,12 +16,18 @@ QList<QByteArray> cortaLinhas(const QByteArray &texto);
 // Field list: the reply cut at every "|" and every line break, empty pieces dropped. A quote character
 // (' or ") inside a piece opens a run that goes on, across "|" and line breaks, to the next occurrence of
 // the same quote character; the quotes stay in the piece. The result code and the messages are read here.
-QList<QByteArray> listaCampos(const QByteArray &resposta);
+// With 'maximo' >= 0 the cutting stops once that many fields are found (a page that reads only the result
+// code need not walk a long reply).
+QList<QByteArray> listaCampos(const QByteArray &resposta, qsizetype maximo = -1);
 
 // Line list: every "|" becomes a line break, then the text is cut at CR LF, CR or LF. Empty lines keep
 // their place (an empty field is an empty line); a break at the very end adds no line. Every field other
 // than the code and the messages is read here, Base64 included.
 QList<QByteArray> listaLinhas(const QByteArray &resposta);
+
+// Line 'primeira' of the line list and every later line, joined without separators, found without
+// building the list (for a Base64 text that runs to the end of a long reply).
+QByteArray linhasDesde(const QByteArray &resposta, qsizetype primeira);
 
 // Standard-alphabet Base64 (RFC 4648); characters outside the alphabet, line breaks included, are skipped.
 QByteArray deBase64(const QByteArray &texto);

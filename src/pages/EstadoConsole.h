@@ -12,8 +12,9 @@ struct EstadoConsole {
 
     JanelaPrincipal &janela; // the window the pages live in
     QString NumSessao = QStringLiteral("000000");
-    QByteArray RetornoMFE; // bytes of the last reply, as received
-    FuncoesDLL funcoes;    // FuncoesDLL
+    QByteArray RetornoMFE;     // bytes of the last reply, as received
+    QString DadosConfiguracao; // the network configuration built by the last Mostrar of pages 1 and 16
+    FuncoesDLL funcoes;        // FuncoesDLL
     // The document sent by the next call of page 4, 8 or 9, as held (DadosCFe), and the key of the next
     // cancellation (ChaveCanc).
     QByteArray DadosCFe;

@@ -1,6 +1,8 @@
 #include "PaginaAtivarSAT.h"
 
 #include "Analise.h"
+#include "Ativacao.h"
+#include "GrupoRadio.h"
 #include "Texto.h"
 
 #include <QComboBox>
@@ -11,34 +13,42 @@
 PaginaAtivarSAT::PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
     : PaginaOperacao(op, estado, pai) {
     codigo_ = criaEdicao(QStringLiteral("EdtCodAtiv_2"), QStringLiteral("Código de Ativação:"), 32, 0);
-    cnpj_ = criaEdicao(QStringLiteral("EdtCNPJContrib"), QStringLiteral("CNPJ do Contribuinte:"), 0, 1);
-    cnpj_->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
+    cnpj_ = criaCNPJ(QStringLiteral("EdtCNPJContrib"), QStringLiteral("CNPJ do Contribuinte:"), 1);
     auto *l = new QLabel(QStringLiteral("UF:"), this);
     uf_ = new QComboBox(this);
     uf_->setObjectName(QStringLiteral("cboUF"));
     uf_->setEditable(false);
+    l->setBuddy(uf_);
     for (const auto &u : Catalogo::unidadesFederativas())
         uf_->addItem(QLatin1String(u.sigla), u.codigo);
     uf_->setCurrentIndex(5); // CE
     entradas()->addWidget(l, 2, 0);
     entradas()->addWidget(uf_, 2, 1);
+    // Shown only: the activation always asks for the SEFAZ certificate.
+    rgTipoCert_ = new GrupoRadio(QStringLiteral("Tipo de Certificado:"),
+                                 {QStringLiteral("AC-SAT - SEFAZ"), QStringLiteral("ICP-BRASIL"),
+                                  QStringLiteral("RENOVAÇÃO ICP-BRASIL")},
+                                 1, this);
+    rgTipoCert_->setObjectName(QStringLiteral("rgTipoCert"));
+    rgTipoCert_->setItemIndex(0);
+    rgTipoCert_->setEnabled(false);
+    entradas()->addWidget(rgTipoCert_, 0, 2, 3, 1);
+}
+
+QString PaginaAtivarSAT::codigo() const {
+    return Texto::aparado(codigo_->text());
 }
 
 QString PaginaAtivarSAT::cnpj() const {
-    QString d;
-    for (QChar c : cnpj_->text())
-        if (c.isDigit())
-            d += c;
-    return d;
+    return Ativacao::digitosCNPJ(cnpj_->text());
 }
 
 QStringList PaginaAtivarSAT::valoresComando() const {
-    return {QStringLiteral("1"), codigo_->text().trimmed(), cnpj(),
-            QString::number(uf_->currentData().toInt())};
+    return {QStringLiteral("1"), codigo(), cnpj(), QString::number(uf_->currentData().toInt())};
 }
 
 std::vector<Argumento> PaginaAtivarSAT::argumentosChamada() const {
-    return {Argumento::Int(1), Argumento::Txt(Texto::paraBytes(codigo_->text().trimmed())),
+    return {Argumento::Int(1), Argumento::Txt(Texto::paraBytes(codigo())),
             Argumento::Txt(Texto::paraBytes(cnpj())), Argumento::Int(uf_->currentData().toInt())};
 }
 

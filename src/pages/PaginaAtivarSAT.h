@@ -4,6 +4,7 @@
 #include "PaginaOperacao.h"
 
 class QComboBox;
+class GrupoRadio;
 
 class PaginaAtivarSAT : public PaginaOperacao {
     Q_OBJECT
@@ -16,8 +17,10 @@ protected:
     QStringList analisa() const override;
 
 private:
+    QString codigo() const;
     QString cnpj() const;
     QLineEdit *codigo_;
     QLineEdit *cnpj_;
     QComboBox *uf_;
+    GrupoRadio *rgTipoCert_;
 };

@@ -9,6 +9,7 @@
 #include "Texto.h"
 #include "UIntegrador.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -67,6 +68,10 @@ QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai) {
     m->setReadOnly(true);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setFont(fonteMonoespacada(10));
+    // A memo takes whatever height the page leaves it: its preferred height would otherwise add to the
+    // tallest page's and make the window's content taller than the window.
+    m->setMinimumHeight(m->minimumSizeHint().height());
+    m->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     return m;
 }
 } // namespace
@@ -172,15 +177,22 @@ PaginaOperacao::PaginaOperacao(const Catalogo::Operacao &op, EstadoConsole &esta
 }
 
 QLineEdit *PaginaOperacao::criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha,
-                                      int coluna) {
+                                      int coluna, QGridLayout *grade) {
     auto *l = new QLabel(rotulo, this);
     auto *e = new QLineEdit(this);
     e->setObjectName(nome);
     if (maximo > 0)
         e->setMaxLength(maximo);
     l->setBuddy(e);
-    entradas_->addWidget(l, linha, coluna);
-    entradas_->addWidget(e, linha, coluna + 1);
+    QGridLayout *g = grade ? grade : entradas_;
+    g->addWidget(l, linha, coluna);
+    g->addWidget(e, linha, coluna + 1);
+    return e;
+}
+
+QLineEdit *PaginaOperacao::criaCNPJ(const QString &nome, const QString &rotulo, int linha, int coluna) {
+    QLineEdit *e = criaEdicao(nome, rotulo, 0, linha, coluna);
+    e->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
     return e;
 }
 
@@ -219,8 +231,7 @@ void PaginaOperacao::BtnMostraClick() {
     if (!antesDeMostrar())
         return;
     estado_.NumSessao = Geradores::geranumsessao();
-    QStringList valores = valoresComando();
-    QStringList args = valores;
+    QStringList args = valoresComando();
     args.prepend(estado_.NumSessao);
     memoComando_->clear();
     if (btnAnalisa_) {
@@ -233,8 +244,10 @@ void PaginaOperacao::BtnMostraClick() {
             QStringLiteral("------------  XML Integrador  ------------------------------"));
         memoComando_->appendPlainText(QString());
         UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
+        QStringList preview = valoresPreview();
+        preview.prepend(estado_.NumSessao);
         memoComando_->appendPlainText(Texto::paraMemo(
-            Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, args)
+            Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, preview)
                 .join(QLatin1Char('\n'))));
     }
     abreNoInicio(memoComando_);
@@ -286,10 +299,30 @@ void PaginaOperacao::validaXml(const QString &arquivo, bool cfe) {
 }
 
 void PaginaOperacao::adicionaResposta(const QString &linha) {
+    const QString texto = Texto::paraMemo(Texto::umaLinha(linha));
     if (preenchendoResposta_)
-        respostaPendente_ << Texto::umaLinha(linha);
+        respostaPendente_ << texto;
     else
-        memoResposta_->appendPlainText(Texto::paraMemo(Texto::umaLinha(linha)));
+        memoResposta_->appendPlainText(texto);
+}
+
+void PaginaOperacao::adicionaRespostaEmPartes(const QString &texto) {
+    // Pieces of this many characters take the memo a few tens of milliseconds each.
+    constexpr qsizetype Parte = 256 * 1024;
+    if (!respostaPendente_.isEmpty())
+        memoResposta_->appendPlainText(respostaPendente_.join(QLatin1Char('\n')));
+    respostaPendente_.clear();
+    const QString t = Texto::paraMemo(texto);
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i <= n;) {
+        qsizetype fim = i + Parte < n ? t.indexOf(QLatin1Char('\n'), i + Parte) : n;
+        if (fim < 0)
+            fim = n;
+        memoResposta_->appendPlainText(t.mid(i, fim - i));
+        i = fim + 1;
+        if (i <= n)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void PaginaOperacao::BtnExecutaClick() {
@@ -297,9 +330,9 @@ void PaginaOperacao::BtnExecutaClick() {
     BtnMostraClick();
     antesDaChamada();
     const int ns = estado_.NumSessao.toInt();
-    const std::vector<Argumento> args = argumentosChamada();
     QByteArray retorno;
     try {
+        const std::vector<Argumento> args = argumentosChamada();
         if (janela().acessoIntegrador()) {
             cancelar_ = false;
             const QString raiz = janela().pastaIntegrador();

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <atomic>
+#include <stdexcept>
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,12 @@ class QTextEdit;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
+
+// An input that cannot become its call argument; its message is shown to the user.
+class ErroEntrada : public std::runtime_error {
+public:
+    explicit ErroEntrada(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
+};
 
 class PaginaOperacao : public QWidget {
     Q_OBJECT
@@ -58,7 +65,10 @@ public slots:
 protected:
     // Values of the arguments after numeroSessao, as shown in the command text.
     virtual QStringList valoresComando() const;
-    // The same values as the call receives them.
+    // The same values as the Integrador preview shows them (by default those of the command text).
+    virtual QStringList valoresPreview() const { return valoresComando(); }
+    // The same values as the call receives them. An input that cannot become its argument raises
+    // ErroEntrada: Executar then shows the message and makes no call.
     virtual std::vector<Argumento> argumentosChamada() const;
     // Called by Mostrar before the session number is drawn (pages that read or build documents). False
     // ends Mostrar there: no session number, "Executar" left as it was.
@@ -81,6 +91,9 @@ protected:
 
     // Appends one line to the reply memo; line breaks inside it are shown without starting a new line.
     void adicionaResposta(const QString &linha);
+    // Appends a long text of many lines (a decoded log) after the lines added so far, in pieces cut at line
+    // ends, the window repainting between pieces.
+    void adicionaRespostaEmPartes(const QString &texto);
     // For a reply read from its end (the log): once decodificaResposta has run, the reply memo shows its
     // last line instead of its beginning. Every other fill of a page's memos (Mostrar, Executar, Analisar)
     // ends on the memo's beginning without the page doing anything.
@@ -88,7 +101,11 @@ protected:
     JanelaPrincipal &janela() const { return estado_.janela; }
     QGridLayout *entradas() const { return entradas_; }
     QHBoxLayout *botoesResposta() const { return botoesResposta_; }
-    QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0);
+    // A labelled edit box (no length limit when 'maximo' is 0) in the inputs' grid or in 'grade'.
+    QLineEdit *criaEdicao(const QString &nome, const QString &rotulo, int maximo, int linha, int coluna = 0,
+                          QGridLayout *grade = nullptr);
+    // A CNPJ entry masked 99.999.999/9999-99 (its digits: Ativacao::digitosCNPJ).
+    QLineEdit *criaCNPJ(const QString &nome, const QString &rotulo, int linha, int coluna = 0);
 
     const Catalogo::Operacao &op_;
     EstadoConsole &estado_;

@@ -1,8 +1,13 @@
 #include "RegistroPaginas.h"
 
+#include "PaginaAssociarAssinatura.h"
 #include "PaginaAtivarSAT.h"
 #include "PaginaCancelamento.h"
+#include "PaginaConfiguracaoRede.h"
+#include "PaginaConsultarNumeroSessao.h"
+#include "PaginaExtrairLogs.h"
 #include "PaginaStatus.h"
+#include "PaginaTrocarCodigo.h"
 #include "PaginaVenda.h"
 
 namespace {
@@ -19,12 +24,18 @@ constexpr struct {
     int pagina;
     Fabrica cria;
 } Modulos[] = {
+    {1, modulo<PaginaConfInterface>},
     {2, modulo<PaginaAtivarSAT>},
+    {3, modulo<PaginaAssociarAssinatura>},
     {4, modulo<PaginaTesteFimAFim>},
     {5, modulo<PaginaStatus>},
+    {6, modulo<PaginaTrocarCodigo>},
+    {7, modulo<PaginaExtrairLogs>},
     {8, modulo<PaginaEnviarDadosVenda>},
     {9, modulo<PaginaCancelarUltimaVenda>},
+    {10, modulo<PaginaConsultarNumeroSessao>},
     {15, modulo<PaginaStatusMFE>},
+    {16, modulo<PaginaConfInterfaceMFE>},
 };
 
 } // namespace

@@ -161,6 +161,24 @@ std::string apara(std::string s) {
     return s;
 }
 
+struct PrimeiroErro {
+    bool houve = false;
+    int codigo = 0;
+    std::string motivo;
+    int linha = 0, coluna = 0;
+};
+thread_local PrimeiroErro *t_primeiro = nullptr;
+
+void guardaPrimeiroErro(void *, xmlError *e) {
+    if (!t_primeiro || t_primeiro->houve || !e || e->level < XML_ERR_ERROR)
+        return;
+    t_primeiro->houve = true;
+    t_primeiro->codigo = e->code ? e->code : -3;
+    t_primeiro->motivo = e->message ? apara(e->message) : "Documento XML inválido.";
+    t_primeiro->linha = e->line;
+    t_primeiro->coluna = e->int2;
+}
+
 xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int opcoesExtra) {
     ResultadoParse r;
     xmlDoc *doc = nullptr;
@@ -176,10 +194,16 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
         ctxt->sax->getParameterEntity = recusaEntidade;
         Recusa recusada;
         t_recusa = &recusada;
+        // The first error is the one that tells what is wrong; the parser goes on and ends with others
+        // (a tag left open after a mismatch, say).
+        PrimeiroErro primeiro;
+        t_primeiro = &primeiro;
+        ctxt->sax->serror = guardaPrimeiroErro;
         int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | opcoesExtra;
         doc = xmlCtxtReadMemory(ctxt, t.data(), static_cast<int>(t.size()), nullptr,
                                 utf8Direto ? nullptr : "ISO-8859-1", opcoes);
         t_recusa = nullptr;
+        t_primeiro = nullptr;
         if (recusada.houve) {
             if (doc)
                 xmlFreeDoc(doc);
@@ -192,10 +216,17 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
                 xmlFreeDoc(doc);
             doc = nullptr;
             const xmlError *e = xmlCtxtGetLastError(ctxt);
-            r.codigo = e && e->code ? e->code : -3;
-            r.motivo = e && e->message ? apara(e->message) : "Documento XML inválido.";
-            r.linha = e ? e->line : 0;
-            r.coluna = e ? e->int2 : 0;
+            if (primeiro.houve) {
+                r.codigo = primeiro.codigo;
+                r.motivo = primeiro.motivo;
+                r.linha = primeiro.linha;
+                r.coluna = primeiro.coluna;
+            } else {
+                r.codigo = e && e->code ? e->code : -3;
+                r.motivo = e && e->message ? apara(e->message) : "Documento XML inválido.";
+                r.linha = e ? e->line : 0;
+                r.coluna = e ? e->int2 : 0;
+            }
             r.posicao = posicaoNoTexto(t, r.linha, r.coluna);
         } else if (!xmlDocGetRootElement(doc)) {
             xmlFreeDoc(doc);

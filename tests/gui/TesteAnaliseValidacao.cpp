@@ -2,6 +2,7 @@
 #include "Apoio.h"
 #include "PaginaOperacao.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,117 @@ TEST(AnaliseNaJanela, AtivacaoComCnpjEUF) {
     EXPECT_EQ(cor(p), corNormal());
 }
 
+TEST(AnaliseNaJanela, TodasAsQuinzePaginasComCamposVazios) {
+    Janela c;
+    auto &j = *c.j;
+    const QString nulo = QStringLiteral("Código de ativação não pode ser nulo");
+    const struct {
+        const char *abre;
+        int pagina;
+        const char *primeira;
+    } casos[] = {
+        {"BtnConfInterface", 1, nullptr},
+        {"BtnAtivarSAT", 2, nullptr},
+        {"BtnAssocAssin", 3, nullptr},
+        {"BtnFimAFim", 4, nullptr},
+        {"BtnConsultarStatus", 5, nullptr},
+        {"BtnTrocarCodigo", 6, "Código de ativação atual não pode ser nulo"},
+        {"BtnExtrairLogs", 7, nullptr},
+        {"BtnEnviarDadosVenda", 8, nullptr},
+        {"BtnCancelarUltVenda", 9, nullptr},
+        {"BtnConsNumSessao", 10, nullptr},
+        {"BtnBloquearSAT", 11, nullptr},
+        {"BtnDesbloquearSAT", 12, nullptr},
+        {"BtnAtualizarSoft", 13, nullptr},
+        {"BtnConsultarStatusMFE", 15, nullptr},
+        {"BtnConfInterfaceMFE", 16, nullptr},
+    };
+    for (const auto &cs : casos) {
+        SCOPED_TRACE(cs.pagina);
+        clica(&j, cs.abre);
+        auto *p = j.pagina(cs.pagina);
+        const auto edicoes = p->findChildren<QLineEdit *>();
+        for (QLineEdit *e : edicoes)
+            e->clear();
+        clica(p->BtnAnalisa());
+        const QStringList l = linhas(p->MemoComando()->toPlainText());
+        ASSERT_FALSE(l.isEmpty());
+        EXPECT_TRUE(l.contains(cs.primeira ? QString::fromUtf8(cs.primeira) : nulo));
+        EXPECT_EQ(cor(p), Vermelho);
+    }
+}
+
+TEST(AnaliseNaJanela, RedeAssinaturaCodigoESessao) {
+    Janela c;
+    auto &j = *c.j;
+    auto texto = [&](const char *nome, const char *valor) {
+        achar<QLineEdit>(&j, QString::fromLatin1(nome))->setText(QString::fromUtf8(valor));
+    };
+    // Page 1: "IP FIXO" brings the address checks; an empty secondary DNS passes.
+    clica(&j, "BtnConfInterface");
+    texto("LblEdtCodRede", "12345678");
+    achar<QComboBox>(&j, "CbotipoLan")->setCurrentIndex(1);
+    texto("EdtlanIP", "192.168.1.10");
+    texto("EdtlanMask", "255.255.255.000");
+    texto("EdtlanGW", "192.168.001.001");
+    texto("EdtlanDNS1", "");
+    texto("EdtlanDNS2", "");
+    clica(&j, "BtnAnalisa_1");
+    EXPECT_EQ(linhas(j.pagina(1)->MemoComando()->toPlainText()),
+              QStringList{QStringLiteral("IP não atende ao formato \"nnn.nnn.nnn.nnn\"")});
+    achar<QComboBox>(&j, "CbotipoLan")->setCurrentIndex(0);
+    clica(&j, "BtnAnalisa_1");
+    EXPECT_EQ(j.pagina(1)->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
+
+    // Page 16: the ETHERNET network and its proxy, with their own words.
+    clica(&j, "BtnConfInterfaceMFE");
+    texto("LblEdtMFECodRede", "12345678");
+    achar<QComboBox>(&j, "CboMFEProxy1")->setCurrentIndex(1);
+    texto("EdtMFEProxyIP1", "010.000.000.001");
+    texto("EdtMFEProxyPorta1", "100000");
+    clica(&j, "BtnAnalisa_16");
+    EXPECT_EQ(linhas(j.pagina(16)->MemoComando()->toPlainText()),
+              QStringList{QStringLiteral("Porta do Proxy da rede ETHERNET não é válida")});
+
+    // Page 3: a signature pasted over lines counts its line breaks.
+    clica(&j, "BtnAssocAssin");
+    texto("EdtCodAtiv3", "12345678");
+    achar<QLineEdit>(&j, "EdtCNPJSw")->setText(QStringLiteral("11222333000181"));
+    achar<QLineEdit>(&j, "EdtCNPJContrib2")->setText(QStringLiteral("11222333000181"));
+    auto *assinatura = achar<QPlainTextEdit>(&j, "MemoSign");
+    assinatura->setPlainText(QString(172, u'A') + u'\n' + QString(171, u'A'));
+    clica(&j, "BtnAnalisa_3");
+    EXPECT_EQ(linhas(j.pagina(3)->MemoComando()->toPlainText()),
+              QStringList{QStringLiteral("Assinatura não pode ter mais de 344 caracteres.")});
+    assinatura->setPlainText(QString(344, u'A'));
+    clica(&j, "BtnAnalisa_3");
+    EXPECT_EQ(j.pagina(3)->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
+
+    // Page 6: the emergency code, and codes that differ in letter case only.
+    clica(&j, "BtnTrocarCodigo");
+    clica(&j, "CheckEmergencia");
+    texto("EdtCodAtual", "");
+    texto("EdtNovoCodigo", "abcdefgh");
+    texto("EdtNovoCodigo2", "ABCDEFGH");
+    clica(&j, "BtnAnalisa_6");
+    EXPECT_EQ(linhas(j.pagina(6)->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Código de emergência não pode ser nulo"),
+                           QStringLiteral("Código de emergência deve ter entre 8 e 32 caracteres"),
+                           QStringLiteral("Novo código e Novo código redigitado não coincidem")}));
+
+    // Page 10: the session between blanks passes, blanks only do not.
+    clica(&j, "BtnConsNumSessao");
+    texto("EdtCodAtiv_10", "12345678");
+    texto("EdtSessao", " 12 ");
+    clica(&j, "BtnAnalisa_10");
+    EXPECT_EQ(j.pagina(10)->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
+    texto("EdtSessao", "   ");
+    clica(&j, "BtnAnalisa_10");
+    EXPECT_EQ(j.pagina(10)->MemoComando()->toPlainText(),
+              QStringLiteral("Sessão a Consultar deve ser númerico"));
+    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+}
+
 TEST(ValidarXmlNaJanela, VendaNosDoisLayouts) {
     Janela c;
     auto &j = *c.j;
@@ -163,4 +275,57 @@ TEST(ValidarXmlNaJanela, TesteFimAFimNosDoisLayouts) {
     EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
               l + QStringList{QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não existe.")});
     EXPECT_EQ(cor(p), Vermelho);
+}
+
+TEST(ValidarXmlNaJanela, CancelamentoNosDoisLayouts) {
+    Janela c;
+    auto &j = *c.j;
+    auto *p = j.pagina(9);
+    const QColor verde(0, 128, 0);
+    // An emitted CF-e: what the module added is not in the application's layout, and that alone passes.
+    QFile exemplo(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
+    ASSERT_TRUE(exemplo.open(QIODevice::ReadOnly));
+    const QString emitido = c.grava(
+        QStringLiteral("emitido.xml"),
+        exemplo.readAll()
+            .replace(
+                "<infCFe versaoDadosEnt=\"0.07\">",
+                "<infCFe versaoDadosEnt=\"0.07\" Id=\"CFe35261214200166000166599000040190000010413314\">")
+            .replace("</infCFe>", "</infCFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/>"));
+    clica(&j, "BtnCancelarUltVenda");
+    clica(&j, "CheckCFe");
+    achar<QLineEdit>(&j, "EdtXml_9")->setText(emitido);
+    clica(&j, "rgLayout_1");
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
+                           QStringLiteral("Validação do XML do CFe OK.")}));
+    EXPECT_EQ(cor(p), corNormal());
+    clica(&j, "rgLayout_0");
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()).size(), 3);
+    EXPECT_EQ(cor(p), Vermelho);
+
+    // A ready CFeCanc: the cancellation schema, in green.
+    const QString canc =
+        c.grava(QStringLiteral("canc.xml"),
+                "<CFeCanc><infCFe "
+                "chCanc=\"CFe35261214200166000166599000040190000010413314\"><ide><CNPJ>47115926000196"
+                "</CNPJ><signAC>ZAV-EVU SISTEMA DE GESTAO E RETAGUARDA DO "
+                "SAT</signAC><numeroCaixa>099</numeroCaixa></ide>"
+                "<emit/><dest/><total/></infCFe></CFeCanc>");
+    clica(&j, "CheckCFe");
+    achar<QLineEdit>(&j, "EdtXml_9")->setText(canc);
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD de cancelamento do layout 0.06 ..."),
+                           QStringLiteral("Validação do XML do CFeCanc OK.")}));
+    EXPECT_EQ(cor(p), corNormal());
+    c.grava(QStringLiteral("canc.xml"), "<CFeCanc/>");
+    clica(&j, "rgLayout_1");
+    clica(&j, "BtnValida_9");
+    EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),
+              (QStringList{QStringLiteral("Submetendo ao XSD de cancelamento do layout 0.07 ..."),
+                           QStringLiteral("Elemento 'CFeCanc' (linha 1): falta o elemento 'infCFe'.")}));
+    EXPECT_EQ(cor(p), verde);
 }

@@ -156,7 +156,7 @@ TEST(Janela, TrocaDeModoEDriver) {
     // The table order is fixed: ConsultarSAT is position 3; a missing export stays empty.
     EXPECT_NE(j.estado.funcoes.entrada(3), nullptr);
     EXPECT_EQ(j.estado.funcoes.entrada(3), j.estado.funcoes.entrada(QStringLiteral("ConsultarSAT")));
-    EXPECT_EQ(j.estado.funcoes.entrada(QStringLiteral("ExtrairLogs")), nullptr);
+    EXPECT_EQ(j.estado.funcoes.entrada(QStringLiteral("AtualizarSoftwareSAT")), nullptr);
 }
 
 TEST(Janela, DriverAusenteOuInvalido) {

@@ -33,6 +33,7 @@ TEST(Respostas, ListaDeCampos) {
     for (const auto &c : casos) {
         SCOPED_TRACE(c.resposta);
         EXPECT_EQ(texto(Respostas::listaCampos(c.resposta)), c.campos);
+        EXPECT_EQ(texto(Respostas::listaCampos(c.resposta, 2)), c.campos.mid(0, 2));
     }
 }
 
@@ -46,12 +47,19 @@ TEST(Respostas, ListaDeLinhas) {
         {"a|b|", {"a", "b"}},
         {"a|QUJD\r\nREVG|c", {"a", "QUJD", "REVG", "c"}},
         {"a\r\n\r\nb\n\rc", {"a", "", "b", "", "c"}},
+        // "|" becomes a line feed first, so CR "|" is a single break.
+        {"a\r|b\r\r\nc|", {"a", "b", "", "c"}},
         {"||", {"", ""}},
         {"", {}},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.resposta);
         EXPECT_EQ(texto(Respostas::listaLinhas(c.resposta)), c.linhas);
+        // Joining from any line without building the list gives the same text.
+        for (qsizetype k = 0; k <= c.linhas.size() + 1; ++k)
+            EXPECT_EQ(QString::fromUtf8(Respostas::linhasDesde(c.resposta, k)),
+                      c.linhas.mid(k).join(QString()))
+                << k;
     }
 }
 

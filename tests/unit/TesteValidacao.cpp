@@ -200,8 +200,7 @@ TEST(Validacao, ArquivosRuinsDaoUmaMensagemClara) {
         {escreve("vazio.xml", ""), "Código de Erro: 4 | Motivo: O arquivo está vazio.\nLinha: 1 | "},
         {escreve("texto.xml", "isto não é XML"), "Código de Erro: 4 | Motivo: O arquivo não é um documento "
                                                  "XML: '<' esperado no início.\nLinha: 1 | "},
-        {escreve("quebrado.xml", "<a>\n<b>\n</c>\n</a>"),
-         "Código de Erro: 76 | Motivo: A marca de fechamento"},
+        {escreve("quebrado.xml", "<a>\n<b>\n</a>"), "Código de Erro: 76 | Motivo: A marca de fechamento"},
         {escreve("incompleto.xml", "<a>\n<b>\n</b>\n"), "Código de Erro: 77 | Motivo: O documento termina "
                                                         "antes de fechar o elemento 'a' aberto na linha 1."},
         {escreve(
@@ -223,7 +222,7 @@ TEST(Validacao, ArquivosRuinsDaoUmaMensagemClara) {
     std::string msg;
     EXPECT_FALSE(IsValidXMLFile(dir + "/quebrado.xml", msg));
     EXPECT_EQ(msg,
-              "Código de Erro: 76 | Motivo: A marca de fechamento '</c>' não corresponde à de abertura '<b>' "
+              "Código de Erro: 76 | Motivo: A marca de fechamento '</a>' não corresponde à de abertura '<b>' "
               "da linha 2.\nLinha: 3 | Posição do Caracter: 5 | Posição no Arquivo: 12");
     EXPECT_TRUE(IsValidXMLFile(arquivo("ok.xml", cfe()), msg));
 

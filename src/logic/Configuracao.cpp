@@ -1,0 +1,110 @@
+#include "Configuracao.h"
+
+#include "Texto.h"
+#include "XmlDoc.h"
+
+#include <utility>
+
+namespace Configuracao {
+
+namespace {
+
+using Elementos = std::vector<std::pair<const char *, QString>>;
+
+// The document on one line. The serialisation has no blanks between elements and no line break after the
+// declaration; a line feed typed inside a value is written as a character reference, so the value reaches
+// the device unchanged and the document still takes one line.
+QString documento(const Elementos &elementos) {
+    xmlutil::Documento d = xmlutil::Documento::novo("config");
+    for (const auto &[nome, valor] : elementos)
+        d.adicionaFilho(nullptr, nome, valor.toStdString());
+    QString xml = QString::fromStdString(d.serializa(false));
+    xml.remove(QStringLiteral("\r\n"));
+    xml.replace(QLatin1Char('\n'), QStringLiteral("&#10;"));
+    return xml;
+}
+
+void endereco(Elementos &el, const Endereco &e) {
+    el.insert(el.end(), {{"lanIP", e.ip},
+                         {"lanMask", e.mascara},
+                         {"lanGW", e.gateway},
+                         {"lanDNS1", e.dns1},
+                         {"lanDNS2", e.dns2}});
+}
+
+// "proxy" with the list's position, and the details only for "COM CONFIGURAÇÃO".
+void proxy(Elementos &el, int posicao, const Proxy &p) {
+    el.emplace_back("proxy", QString::number(posicao));
+    if (posicao == 1)
+        el.insert(el.end(), {{"proxy_ip", p.ip},
+                             {"proxy_porta", p.porta},
+                             {"proxy_user", p.usuario},
+                             {"proxy_senha", p.senha}});
+}
+
+QString tipoLan(const Lista &l) {
+    return l.texto == QLatin1String("IP FIXO") ? QStringLiteral("IPFIX") : l.texto;
+}
+
+Endereco aparado(const Endereco &e) {
+    return {Texto::aparado(e.ip), Texto::aparado(e.mascara), Texto::aparado(e.gateway),
+            Texto::aparado(e.dns1), Texto::aparado(e.dns2)};
+}
+
+Proxy aparado(const Proxy &p) {
+    return {Texto::aparado(p.ip), Texto::aparado(p.porta), Texto::aparado(p.usuario),
+            Texto::aparado(p.senha)};
+}
+
+} // namespace
+
+QString dadosRede(const EntradasRede &e) {
+    Elementos el;
+    el.emplace_back("tipoInter",
+                    e.interfaceRede == QLatin1String("ETHERNET") ? QStringLiteral("ETHE") : e.interfaceRede);
+    el.emplace_back("tipoLan", tipoLan(e.tipoLan));
+    if (e.tipoLan.posicao == 1)
+        endereco(el, e.endereco);
+    proxy(el, e.proxy.posicao, e.dadosProxy);
+    return documento(el);
+}
+
+QString dadosMFE(const EntradasMFE &e) {
+    Elementos primeira;
+    primeira.emplace_back("tipoInter", QStringLiteral("ETHE"));
+    primeira.emplace_back("tipoLan", tipoLan(e.tipoLan1));
+    if (e.tipoLan1.posicao == 1)
+        endereco(primeira, e.endereco1);
+    proxy(primeira, e.proxy1, e.dadosProxy1);
+    primeira.emplace_back("prioridade", e.prioridade == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    const QString doc1 = documento(primeira);
+
+    const QString usuario = Texto::aparado(e.usuario), senha = Texto::aparado(e.senha),
+                  phone = Texto::aparado(e.phone), apn = Texto::aparado(e.apn);
+    if (usuario.isEmpty() || senha.isEmpty() || phone.isEmpty() || apn.isEmpty())
+        return doc1 + QStringLiteral("|||");
+
+    // Every value of the 3G/GPRS network is sent trimmed.
+    Elementos segunda;
+    segunda.emplace_back("tipoInter", QStringLiteral("GPR1"));
+    segunda.emplace_back("tipoLan", e.tipoLan2 != 0 ? QStringLiteral("IPFIX") : QStringLiteral("DHCP"));
+    if (e.tipoLan2 != 0)
+        endereco(segunda, aparado(e.endereco2));
+    proxy(segunda, e.proxy2, aparado(e.dadosProxy2));
+    segunda.emplace_back("prioridade", e.prioridade == 1 ? QStringLiteral("0") : QStringLiteral("1"));
+    segunda.insert(segunda.end(), {{"usuario", usuario}, {"senha", senha}, {"phone", phone}, {"APN", apn}});
+    return doc1 + QLatin1Char('|') + documento(segunda) + QStringLiteral("||");
+}
+
+const std::vector<Operadora> &operadoras() {
+    static const std::vector<Operadora> v{
+        {"BitNenhum", "NENHUMA", "", "", "", ""},
+        {"BitVIVO", "VIVO", "kyzo", "kyzo", "*99#", "zap.vivo.com.br"},
+        {"BitCLARO", "CLARO", "mavek", "mavek", "*99#", "claro.com.br"},
+        {"BitTIM", "TIM", "zkq", "zkq", "*99#", "tim.br"},
+        {"BitOI", "OI", "wq", "wq", "*99#", "gprs.oi.com.br"},
+    };
+    return v;
+}
+
+} // namespace Configuracao

@@ -1,0 +1,68 @@
+// The network configuration sent by the two configuration pages: one small `config` document per network,
+// each on one line, and the `dadosConfiguracao` value that joins them.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace Configuracao {
+
+// A drop-down list as a page reads it: the selected position (-1 when the user typed a text that is not
+// one of the items) and the text it shows.
+struct Lista {
+    int posicao = 0;
+    QString texto;
+};
+
+// Fixed-address fields of a network.
+struct Endereco {
+    QString ip, mascara, gateway, dns1, dns2;
+};
+
+// Details of a proxy "COM CONFIGURAÇÃO".
+struct Proxy {
+    QString ip, porta, usuario, senha;
+};
+
+// The single-interface page: values as typed.
+struct EntradasRede {
+    QString interfaceRede; // the interface list's text
+    Lista tipoLan;
+    Endereco endereco;
+    Lista proxy;
+    Proxy dadosProxy;
+};
+
+// The two-network page: an ETHERNET network, a 3G/GPRS network with its dial-up data, and which of the
+// two comes first.
+struct EntradasMFE {
+    Lista tipoLan1;
+    Endereco endereco1;
+    int proxy1 = 0;
+    Proxy dadosProxy1;
+
+    int tipoLan2 = 0;
+    Endereco endereco2;
+    int proxy2 = 0;
+    Proxy dadosProxy2;
+    QString usuario, senha, phone, apn;
+
+    int prioridade = 0; // 0: ETHERNET first; 1: 3G/GPRS first
+};
+
+// `dadosConfiguracao` of the single-interface page: its one document.
+QString dadosRede(const EntradasRede &e);
+
+// `dadosConfiguracao` of the two-network page: four "|"-separated slots, the first network's document in
+// the first, the 3G/GPRS document in the second when the four dial-up fields are all filled.
+QString dadosMFE(const EntradasMFE &e);
+
+// The dial-up data a carrier button writes into the four modem fields.
+struct Operadora {
+    const char *botao;   // object name of the button
+    const char *legenda; // its caption
+    const char *usuario, *senha, *phone, *apn;
+};
+const std::vector<Operadora> &operadoras();
+
+} // namespace Configuracao

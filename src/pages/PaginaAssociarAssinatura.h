@@ -1,0 +1,24 @@
+// Page 3: the commercial application's signature linked to the software house and taxpayer CNPJs.
+#pragma once
+
+#include "PaginaOperacao.h"
+
+class PaginaAssociarAssinatura : public PaginaOperacao {
+    Q_OBJECT
+public:
+    PaginaAssociarAssinatura(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
+
+protected:
+    QStringList valoresComando() const override;
+    QStringList valoresPreview() const override;
+    std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
+
+private:
+    QString codigo() const;
+    QString cnpjValue() const;
+    QLineEdit *EdtCodAtiv3_;
+    QLineEdit *EdtCNPJSw_;
+    QLineEdit *EdtCNPJContrib2_;
+    QPlainTextEdit *MemoSign_;
+};

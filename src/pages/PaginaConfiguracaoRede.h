@@ -1,0 +1,77 @@
+// Pages 1 and 16: the network configuration, one ETHERNET interface or an ETHERNET and a 3G/GPRS network.
+// Mostrar builds `dadosConfiguracao` from the inputs (Configuracao); the lists enable the fields they
+// govern when the user changes them.
+#pragma once
+
+#include "Configuracao.h"
+#include "PaginaOperacao.h"
+
+class QComboBox;
+class GrupoRadio;
+
+// A list's position as the configuration reads it: the item whose text the list shows, -1 when the user
+// typed a text that is none of them.
+int posicaoLista(const QComboBox *lista);
+
+class PaginaConfInterface : public PaginaOperacao {
+    Q_OBJECT
+public:
+    PaginaConfInterface(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
+
+public slots:
+    void CbotipoLanChange();
+    void cboProxyChange();
+
+protected:
+    bool antesDeMostrar() override;
+    QStringList valoresComando() const override;
+    std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
+
+private:
+    QComboBox *CbotipoInter_, *CbotipoLan_, *cboProxy_;
+    QLineEdit *EdtlanIP_, *EdtlanMask_, *EdtlanGW_, *EdtlanDNS1_, *EdtlanDNS2_;
+    QLineEdit *Edtproxy_ip_, *Edtproxy_porta_, *Edtproxy_user_, *Edtproxy_senha_;
+    QLineEdit *LblEdtCodRede_;
+};
+
+class PaginaConfInterfaceMFE : public PaginaOperacao {
+    Q_OBJECT
+public:
+    PaginaConfInterfaceMFE(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
+
+public slots:
+    void CboMFERede1Change();
+    void CboMFERede2Change();
+    void CboMFEProxy1Change();
+    void CboMFEProxy2Change();
+    void BitNenhumClick();
+    void BitVIVOClick();
+    void BitCLAROClick();
+    void BitTIMClick();
+    void BitOIClick();
+
+protected:
+    bool antesDeMostrar() override;
+    QStringList valoresComando() const override;
+    std::vector<Argumento> argumentosChamada() const override;
+    QStringList analisa() const override;
+
+private:
+    // The inputs of one network.
+    struct Rede {
+        QLineEdit *inter;
+        QComboBox *rede, *proxy;
+        QLineEdit *ip, *mask, *gw, *dns1, *dns2;
+        QLineEdit *proxyIP, *proxyPorta, *proxyUser, *proxySenha;
+        Configuracao::Endereco endereco() const;
+        Configuracao::Proxy dadosProxy() const;
+    };
+    Rede criaRede(QGridLayout *grade, int n, const QString &interfaceRede);
+    void preencheDiscagem(const Configuracao::Operadora &o);
+
+    Rede rede1_, rede2_;
+    QLineEdit *EdtMFEUsuario_, *EdtMFESenha_, *EdtMFEPhone_, *EdtMFEAPN_;
+    GrupoRadio *CboPrio_;
+    QLineEdit *LblEdtMFECodRede_;
+};
