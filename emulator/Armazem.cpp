@@ -375,7 +375,7 @@ void Armazem::salva() {
                           : gravaAtomico(caminho, valor, 0600))
             gravados_.*a.campo = valor;
     }
-    if (!gravaAtomico(arquivoEstado(), serializa(estado_)))
+    if (!gravaAtomico(arquivoEstado(), serializa(estado_), 0600))
         return;
     struct stat st {};
     if (::stat(arquivoEstado().c_str(), &st) == 0) {

@@ -7,6 +7,26 @@
 
 namespace emulador {
 
+namespace {
+// A network configuration as the status shows it: the Wi-Fi key and the PPPoE and proxy passwords it
+// holds are masked (the device keeps them, it does not give them back).
+std::string semSegredos(std::string s) {
+    for (const char *nome : {"codigo", "senha", "proxy_senha"}) {
+        const std::string abre = std::string("<") + nome + ">", fecha = std::string("</") + nome + ">";
+        for (size_t p = 0; (p = s.find(abre, p)) != std::string::npos;) {
+            p += abre.size();
+            const size_t fim = s.find(fecha, p);
+            if (fim == std::string::npos)
+                break;
+            if (fim > p)
+                s.replace(p, fim - p, "********");
+            p = s.find(fecha, p) + fecha.size();
+        }
+    }
+    return s;
+}
+} // namespace
+
 std::string Dispositivo::consultarSAT() {
     return padrao("08000", "SAT em operação");
 }
@@ -56,7 +76,7 @@ std::string Dispositivo::status(bool mfe) {
         if (s == "NA")
             return s;
         std::string o;
-        for (char c : s) {
+        for (char c : semSegredos(s)) {
             if (c == '"' || c == '\\')
                 o += '\\';
             o += c;

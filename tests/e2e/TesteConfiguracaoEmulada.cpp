@@ -88,7 +88,7 @@ TEST_P(ConfiguracaoEmulada, PreparaECuidaDoEquipamento) {
                             "<lanGW>192.168.0.1</lanGW><lanDNS1>8.8.8.8</lanDNS1><lanDNS2>8.8.4.4</lanDNS2>"
                             "<proxy>0</proxy><prioridade>0</prioridade></config>",
                      decl + "<config><tipoInter>GPR1</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy>"
-                            "<prioridade>1</prioridade><usuario>kyzo</usuario><senha>kyzo</senha>"
+                            "<prioridade>1</prioridade><usuario>kyzo</usuario><senha>********</senha>"
                             "<phone>*99#</phone><APN>zap.vivo.com.br</APN></config>",
                      "NA", "NA"}));
     EXPECT_TRUE(j.pagina(15)->MemoResposta()->toPlainText().contains("zap.vivo.com.br"));

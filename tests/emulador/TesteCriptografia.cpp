@@ -151,6 +151,8 @@ TEST_F(Emulador, ChavesCertificadoEAssinaturasVerificamComOpenSSL) {
     struct stat st {};
     ASSERT_EQ(::stat((pasta / "mfe-emulador.chave.pem").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the device key is for its owner only";
+    ASSERT_EQ(::stat((pasta / "mfe-emulador.estado").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the state holds the activation code and network passwords";
 
     ASSERT_EQ(codigo(chama("AssociarAssinatura",
                            {CODIGO, CNPJ_SW + CNPJ_CONTRIB, emulador::AssinaturaDesenvolvimento})),

@@ -521,7 +521,10 @@ TEST_F(Emulador, RedesAceitasAparecemNoStatus) {
 
     ASSERT_EQ(codigo(chama("ConfigurarInterfaceDeRedeMFE", {CODIGO, fixo + "|" + celular + "||"})), "12000");
     s = status();
-    EXPECT_EQ(V(s.begin() + 33, s.begin() + 37), (V{fixo, celular, "NA", "NA"}));
+    // The device keeps its passwords: the status shows them masked.
+    std::string celularMostrado = celular;
+    celularMostrado.replace(celularMostrado.find("<senha>kyzo"), 11, "<senha>********");
+    EXPECT_EQ(V(s.begin() + 33, s.begin() + 37), (V{fixo, celularMostrado, "NA", "NA"}));
     EXPECT_EQ(s[6], "IPFIX");
     EXPECT_EQ(V(s.begin() + 7, s.begin() + 13), (V{"192.168.000.050", "00:1a:2b:3c:4d:5e", "255.255.255.000",
                                                    "192.168.000.001", "008.008.008.008", ""}));
@@ -565,7 +568,21 @@ TEST_F(Emulador, RedesAceitasAparecemNoStatus) {
         EXPECT_EQ(resposta.at(1), "12002") << r.dados;
         EXPECT_GT(resposta.at(2).size(), 40u) << "says what is wrong: " << resposta.at(2);
     }
+    primeiroCelular.replace(primeiroCelular.find("<senha>kyzo"), 11, "<senha>********");
     EXPECT_EQ(status()[34], primeiroCelular);
+
+    // The Wi-Fi key and the proxy password are masked too.
+    ASSERT_EQ(codigo(chama("ConfigurarInterfaceDeRede",
+                           {CODIGO, config("<tipoInter>WIFI</tipoInter><SSID>loja</SSID><seg>WPA-PERSONAL</seg>"
+                                           "<codigo>chave-wifi</codigo><tipoLan>DHCP</tipoLan><proxy>1</proxy>"
+                                           "<proxy_ip>10.0.0.9</proxy_ip><proxy_porta>3128</proxy_porta>"
+                                           "<proxy_user>u</proxy_user><proxy_senha>p</proxy_senha>"
+                                           "<senha></senha>")})),
+              "12000");
+    EXPECT_EQ(status()[33],
+              config("<tipoInter>WIFI</tipoInter><SSID>loja</SSID><seg>WPA-PERSONAL</seg><codigo>********</codigo>"
+                     "<tipoLan>DHCP</tipoLan><proxy>1</proxy><proxy_ip>10.0.0.9</proxy_ip><proxy_porta>3128"
+                     "</proxy_porta><proxy_user>u</proxy_user><proxy_senha>********</proxy_senha><senha></senha>"));
 }
 
 TEST_F(Emulador, CodigoDeAtivacaoTrocadoPeloAtualOuPeloDeEmergencia) {
