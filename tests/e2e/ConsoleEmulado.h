@@ -59,19 +59,19 @@ protected:
         clica(&j, "BtnMostra_2");
         clica(&j, "BtnExecuta_2");
     }
-    // The application's signature, associated for software house 12345678000195 and the taxpayer activated
-    // above: the one the example sale carries. Through the library itself, on the same device.
-    void associa() {
+    // The application's signature, associated on its page for software house 12345678000195 and the
+    // taxpayer activated above: the one the example sale carries.
+    void associa(TFQuilora &j) {
         QFile f(QStringLiteral(QV_DADOS "/exemplos/assinatura.txt"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray assinatura = f.readAll().trimmed();
-        QLibrary lib(pasta.caminho(Plataforma::nomeDriver()));
-        auto associar = reinterpret_cast<const char *(*)(int, const char *, const char *, const char *)>(
-            lib.resolve("AssociarAssinatura"));
-        ASSERT_NE(associar, nullptr);
-        const QByteArray r =
-            associar(424242, "codigo123", "1234567800019511222333000181", assinatura.constData());
-        ASSERT_TRUE(r.contains("|13000|")) << r.toStdString();
+        clica(&j, "BtnAssocAssin");
+        achar<QLineEdit>(&j, "EdtCodAtiv3")->setText("codigo123");
+        achar<QLineEdit>(&j, "EdtCNPJSw")->setText("12345678000195");
+        achar<QLineEdit>(&j, "EdtCNPJContrib2")->setText("11222333000181");
+        achar<QPlainTextEdit>(&j, "MemoSign")->setPlainText(QString::fromLatin1(f.readAll().trimmed()));
+        clica(&j, "BtnMostra_3");
+        clica(&j, "BtnExecuta_3");
+        ASSERT_TRUE(j.estado.RetornoMFE.contains("|13000|")) << j.estado.RetornoMFE.toStdString();
     }
     PastaPrograma pasta;
     GravadorDialogos dlg;

@@ -28,7 +28,7 @@ protected:
 TEST_P(CancelamentoEmulado, PelasDuasRotas) {
     TFQuilora j;
     ativa(j);
-    associa();
+    associa(j);
 
     // Route 1: page 8 writes the cancellation document, page 9 sends it as it is.
     vende(j);

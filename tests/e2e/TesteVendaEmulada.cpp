@@ -13,7 +13,7 @@ TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
     ASSERT_TRUE(dlg.caixas.isEmpty());
     ativa(j);
     ASSERT_TRUE(resposta(j, 2).contains("|04000|"));
-    associa();
+    associa(j);
 
     // The built-in test document is accepted on a freshly activated device.
     clica(&j, "BtnFimAFim");
