@@ -4,9 +4,9 @@
 #include "XmlDoc.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <string>
 
 #ifndef QV_OPERACAO

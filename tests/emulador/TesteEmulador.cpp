@@ -572,17 +572,19 @@ TEST_F(Emulador, RedesAceitasAparecemNoStatus) {
     EXPECT_EQ(status()[34], primeiroCelular);
 
     // The Wi-Fi key and the proxy password are masked too.
-    ASSERT_EQ(codigo(chama("ConfigurarInterfaceDeRede",
-                           {CODIGO, config("<tipoInter>WIFI</tipoInter><SSID>loja</SSID><seg>WPA-PERSONAL</seg>"
-                                           "<codigo>chave-wifi</codigo><tipoLan>DHCP</tipoLan><proxy>1</proxy>"
-                                           "<proxy_ip>10.0.0.9</proxy_ip><proxy_porta>3128</proxy_porta>"
-                                           "<proxy_user>u</proxy_user><proxy_senha>p</proxy_senha>"
-                                           "<senha></senha>")})),
-              "12000");
-    EXPECT_EQ(status()[33],
-              config("<tipoInter>WIFI</tipoInter><SSID>loja</SSID><seg>WPA-PERSONAL</seg><codigo>********</codigo>"
-                     "<tipoLan>DHCP</tipoLan><proxy>1</proxy><proxy_ip>10.0.0.9</proxy_ip><proxy_porta>3128"
-                     "</proxy_porta><proxy_user>u</proxy_user><proxy_senha>********</proxy_senha><senha></senha>"));
+    ASSERT_EQ(
+        codigo(chama("ConfigurarInterfaceDeRede",
+                     {CODIGO, config("<tipoInter>WIFI</tipoInter><SSID>loja</SSID><seg>WPA-PERSONAL</seg>"
+                                     "<codigo>chave-wifi</codigo><tipoLan>DHCP</tipoLan><proxy>1</proxy>"
+                                     "<proxy_ip>10.0.0.9</proxy_ip><proxy_porta>3128</proxy_porta>"
+                                     "<proxy_user>u</proxy_user><proxy_senha>p</proxy_senha>"
+                                     "<senha></senha>")})),
+        "12000");
+    EXPECT_EQ(
+        status()[33],
+        config("<tipoInter>WIFI</tipoInter><SSID>loja</SSID><seg>WPA-PERSONAL</seg><codigo>********</codigo>"
+               "<tipoLan>DHCP</tipoLan><proxy>1</proxy><proxy_ip>10.0.0.9</proxy_ip><proxy_porta>3128"
+               "</proxy_porta><proxy_user>u</proxy_user><proxy_senha>********</proxy_senha><senha></senha>"));
 }
 
 TEST_F(Emulador, CodigoDeAtivacaoTrocadoPeloAtualOuPeloDeEmergencia) {

@@ -1,4 +1,5 @@
 #include "Geradores.h"
+#include "Impressao.h"
 
 #include <gtest/gtest.h>
 

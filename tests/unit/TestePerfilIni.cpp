@@ -1,4 +1,5 @@
 // The .ini read and written as the platform's profile functions do.
+#include "Impressao.h"
 #include "PerfilIni.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+#include "Impressao.h"
 #include "Texto.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // What "Validar xml" writes in the command memo of pages 4, 8 and 9: lines, colour, and whether the memo
 // is cleared first; and where the schemas are looked for.
+#include "Impressao.h"
 #include "ValidacaoXml.h"
 
 #include <QDir>
