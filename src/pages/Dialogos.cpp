@@ -42,7 +42,12 @@ void Dialogos::erro(QWidget *pai, const QString &mensagem) {
 }
 
 QString Dialogos::escolheArquivo(QFileDialog *dialogo) {
-    if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
+    const int escolha = dialogo->exec();
+    // The completion list of a typed file name can outlive the dialog as the active popup: the next
+    // click in the window would only close it. It goes with the dialog.
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    if (escolha != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return {};
     return dialogo->selectedFiles().constFirst();
 }

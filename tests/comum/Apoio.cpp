@@ -171,6 +171,12 @@ void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m) {
     QTest::keyClick(janelaVisivel(w), k, m);
 }
 
+void digita(QWidget *w, const QString &texto) {
+    QWindow *janela = janelaVisivel(w);
+    for (QChar c : texto)
+        QTest::keyClick(janela, c.toLatin1());
+}
+
 QString GravadorDialogos::escolheArquivo(QFileDialog *d) {
     filtrosVistos = d->nameFilters();
     return proximoArquivo;

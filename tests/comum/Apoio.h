@@ -167,3 +167,5 @@ void clica(QObject *raiz, const QString &nome);
 void clicaAba(QTabWidget *pc, int indice);
 // A key typed into the window that holds 'w' (the window's focused widget receives it).
 void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+// Text typed, one key per character (Latin-1), into the window that holds 'w'.
+void digita(QWidget *w, const QString &texto);

@@ -6,10 +6,14 @@
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -345,4 +349,42 @@ TEST(UsoDaJanela, AjudasConferemComAsPaginas) {
             texto.contains(QLatin1String(op.codigoOcupado) + " SAT em processamento. Tente novamente."));
         EXPECT_EQ(texto.contains("nrDocumento"), op.comNrDocumento);
     }
+}
+
+namespace {
+// The real file dialog, opened on the file's folder, with its name typed in: the completion list opens
+// under the name. The dialog is then accepted while the list is still open, as the windowing system
+// leaves it when Return takes the typed name.
+class DigitaNoDialogoDeArquivo : public GravadorDialogos {
+public:
+    QString escolheArquivo(QFileDialog *d) override {
+        QTimer::singleShot(0, d, [this, d] {
+            d->setDirectory(QFileInfo(caminho).path());
+            digita(d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), QFileInfo(caminho).fileName());
+            listaAberta = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        return Dialogos::escolheArquivo(d);
+    }
+    QString caminho;
+    bool listaAberta = false;
+};
+} // namespace
+
+TEST(UsoDaJanela, CaminhoDigitadoNoDialogoNaoPerdeOCliqueSeguinte) {
+    PastaPrograma pasta;
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
+    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+    DigitaNoDialogoDeArquivo dlg;
+    dlg.caminho = pasta.caminho(QStringLiteral("venda.xml"));
+    escreveArquivo(dlg.caminho, "<CFe/>");
+    TFQuilora j;
+    mostra(j);
+    clica(&j, "BtnEnviarDadosVenda");
+    clica(&j, "BtnEscolhe_8");
+    EXPECT_TRUE(dlg.listaAberta);
+    EXPECT_EQ(achar<QLineEdit>(&j, "EdtCFe")->text(), dlg.caminho);
+    // The first click after the dialog reaches its button.
+    clica(&j, "BtnMostra_8");
+    EXPECT_TRUE(j.pagina(8)->MemoComando()->toPlainText().startsWith("EnviarDadosVenda("));
 }
