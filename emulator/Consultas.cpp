@@ -15,12 +15,14 @@ std::string semSegredos(std::string s) {
         const std::string abre = std::string("<") + nome + ">", fecha = std::string("</") + nome + ">";
         for (size_t p = 0; (p = s.find(abre, p)) != std::string::npos;) {
             p += abre.size();
-            const size_t fim = s.find(fecha, p);
+            size_t fim = s.find(fecha, p);
             if (fim == std::string::npos)
                 break;
-            if (fim > p)
+            if (fim > p) {
                 s.replace(p, fim - p, "********");
-            p = s.find(fecha, p) + fecha.size();
+                fim = p + 8;
+            }
+            p = fim + fecha.size();
         }
     }
     return s;
