@@ -9,11 +9,7 @@ cd "$(dirname "$0")"
 segundos="${1:-60}"
 source scripts/dependencias.sh
 qv_dependencias clang libclang-rt-14-dev
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
-        -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
-fi
-cmake --build build-fuzz -j"$(nproc)" --target fuzz
+CC=clang CXX=clang++ QV_ALVO=fuzz qv_compila build-fuzz -DQV_FUZZ=ON -DQV_TESTS=OFF -DQV_BENCH=OFF
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/achados build-fuzz/registros

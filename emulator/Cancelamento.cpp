@@ -47,9 +47,7 @@ std::string Dispositivo::cancela(const std::string &chave, const std::string &xm
         return falha("1455", "ide/signAC difere da assinatura da venda");
     if (textoFilho(ide, "numeroCaixa") != v.numeroCaixa)
         return falha("1999", "ide/numeroCaixa difere do da venda");
-    xmlNode *dest = filho(inf, "dest");
-    const std::string destDoc =
-        dest ? (textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ")) : "";
+    const std::string destDoc = documentoDestinatario(filho(inf, "dest"));
     if (!destDoc.empty() && destDoc != v.cpfCnpjDest)
         return falha(destDoc.size() == 14 ? "1232" : "1233", "dest difere do destinatário do CF-e cancelado");
     xmlNode *emit = filho(inf, "emit"), *total = filho(inf, "total");

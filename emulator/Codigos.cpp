@@ -20,6 +20,17 @@ std::string seis(long long n) {
     return b;
 }
 
+std::vector<std::string> divide(const std::string &s, char separador) {
+    std::vector<std::string> partes;
+    for (size_t p = 0;;) {
+        const size_t f = s.find(separador, p);
+        partes.push_back(s.substr(p, f == std::string::npos ? std::string::npos : f - p));
+        if (f == std::string::npos)
+            return partes;
+        p = f + 1;
+    }
+}
+
 bool decimal(const std::string &s, int casas, long long &v) {
     if (s.empty() || s.size() > 20)
         return false;

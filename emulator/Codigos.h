@@ -3,11 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace emulador {
 
 bool soDigitos(const std::string &s, size_t min, size_t max);
 std::string seis(long long n); // six digits, leading zeros
+// The parts of 's' between the separators, empty ones included: "a||b" gives "a", "", "b"; "" gives "".
+std::vector<std::string> divide(const std::string &s, char separador);
 
 // A decimal text with up to 'casas' decimals as an integer in units of 10^-casas.
 bool decimal(const std::string &s, int casas, long long &v);

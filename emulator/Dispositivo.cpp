@@ -104,9 +104,8 @@ std::string Dispositivo::chama(const std::string &op, int sessao, const std::vec
         return sessao_ + "|99999|Função desconhecida||";
     const std::string fam = o->familia;
     const Argumentos a{t, n};
-    const bool venda = fam == "06" || fam == "07";
     auto recusa = [&](const std::string &codigo, const std::string &msg) {
-        return venda ? comCCCC(codigo, "0000", msg) : padrao(codigo, msg);
+        return o->fiscal ? comCCCC(codigo, "0000", msg) : padrao(codigo, msg);
     };
 
     registra("AC-SAT", "info", op + " sessão " + sessao_);

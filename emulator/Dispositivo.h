@@ -9,7 +9,6 @@
 #include <ctime>
 #include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 

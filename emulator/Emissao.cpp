@@ -98,6 +98,11 @@ void completaEmitente(xmlNode *emit, int codigoUf) {
     novoFilho(end, "CEP", uf ? uf->cep : "");
 }
 
+std::string documentoDestinatario(xmlNode *dest) {
+    const std::string cnpj = textoFilho(dest, "CNPJ");
+    return cnpj.empty() ? textoFilho(dest, "CPF") : cnpj;
+}
+
 void adicionaObsFisco(xmlNode *inf, const std::string &texto) {
     xmlNode *adic = filho(inf, "infAdic");
     if (!adic)

@@ -24,6 +24,9 @@ void preencheIde(xmlNode *ide, const Identificacao &id);
 // The issuer's name and address (in the capital of its state) after emit/CNPJ.
 void completaEmitente(xmlNode *emit, int codigoUf);
 
+// The buyer's document in dest: its CNPJ, otherwise its CPF; empty when neither is there or 'dest' is null.
+std::string documentoDestinatario(xmlNode *dest);
+
 // One obsFisco in infAdic (made when missing).
 void adicionaObsFisco(xmlNode *inf, const std::string &texto);
 

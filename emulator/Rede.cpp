@@ -18,33 +18,19 @@ struct ErroRede {
 };
 
 bool ipv4(const std::string &s) {
-    int partes = 0;
-    size_t p = 0;
-    for (;;) {
-        const size_t f = s.find('.', p);
-        const std::string parte = s.substr(p, f == std::string::npos ? std::string::npos : f - p);
-        if (!soDigitos(parte, 1, 3) || std::stoi(parte) > 255)
-            return false;
-        ++partes;
-        if (f == std::string::npos)
-            return partes == 4;
-        p = f + 1;
-    }
+    const std::vector<std::string> partes = divide(s, '.');
+    return partes.size() == 4 && std::all_of(partes.begin(), partes.end(), [](const std::string &parte) {
+               return soDigitos(parte, 1, 3) && std::stoi(parte) <= 255;
+           });
 }
 
 // "192.168.0.5" as the status shows an address: "192.168.000.005".
 std::string comZeros(const std::string &ip) {
     std::string r;
-    size_t p = 0;
-    for (;;) {
-        const size_t f = ip.find('.', p);
-        std::string parte = ip.substr(p, f == std::string::npos ? std::string::npos : f - p);
-        r += std::string(3 - std::min<size_t>(3, parte.size()), '0') + parte;
-        if (f == std::string::npos)
-            return r;
-        r += '.';
-        p = f + 1;
-    }
+    for (const std::string &parte : divide(ip, '.'))
+        r += std::string(3 - std::min<size_t>(3, parte.size()), '0') + parte + '.';
+    r.pop_back(); // the separator after the last part
+    return r;
 }
 
 // One configuration document; ErroRede says what is wrong with it.
@@ -113,13 +99,7 @@ std::string Dispositivo::configuraRede(bool mfe, const std::string &dados) {
         return recusa("configuração superior a 1.500KB");
     std::vector<std::string> slots;
     if (mfe) {
-        for (size_t p = 0;;) {
-            const size_t f = dados.find('|', p);
-            slots.push_back(dados.substr(p, f == std::string::npos ? std::string::npos : f - p));
-            if (f == std::string::npos)
-                break;
-            p = f + 1;
-        }
+        slots = divide(dados, '|');
         if (slots.size() > 4)
             return recusa("mais de quatro configurações");
         slots.resize(4);

@@ -129,7 +129,7 @@ VendaLida leVenda(xmlNode *raiz, const Estado *associado, bool producao) {
             throw Erro{"1455", "a assinatura de desenvolvimento não vale em equipamento de produção"};
         exige(v.cnpjEmit == associado->cnpjContribuinte, "emit/CNPJ difere do CNPJ do contribuinte ativado");
     }
-    v.cpfCnpjDest = textoFilho(dest, "CNPJ").empty() ? textoFilho(dest, "CPF") : textoFilho(dest, "CNPJ");
+    v.cpfCnpjDest = documentoDestinatario(dest);
 
     for (xmlNode *det = v.inf->children; det; det = det->next) {
         if (!nomeE(det, "det"))

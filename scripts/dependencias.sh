@@ -17,11 +17,13 @@ qv_dependencias() {
     fi
 }
 
+# Configures the build folder the first time (CC and CXX choose the compilers then) and builds it: every
+# target, or only QV_ALVO when that is set.
 qv_compila() { # build dir, extra cmake args...
     local dir="$1"
     shift
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     fi
-    cmake --build "$dir" -j"$(nproc)"
+    cmake --build "$dir" -j"$(nproc)" ${QV_ALVO:+--target "$QV_ALVO"}
 }

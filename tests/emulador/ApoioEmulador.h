@@ -23,16 +23,7 @@ using emulador::base64;
 namespace teste {
 
 inline std::vector<std::string> campos(const std::string &r) {
-    std::vector<std::string> v;
-    size_t p = 0;
-    for (;;) {
-        size_t f = r.find('|', p);
-        v.push_back(r.substr(p, f == std::string::npos ? std::string::npos : f - p));
-        if (f == std::string::npos)
-            break;
-        p = f + 1;
-    }
-    return v;
+    return emulador::divide(r, '|');
 }
 
 inline const std::string CNPJ_CONTRIB = emulador::cnpjComDigitos("112223330001");
