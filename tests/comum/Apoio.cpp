@@ -1,7 +1,9 @@
 #include "Apoio.h"
 
 #include "Espera.h"
+#include "PaginaOperacao.h"
 #include "Plataforma.h"
+#include "UIntegrador.h"
 #include "XmlDoc.h"
 
 #include <QAbstractButton>
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
@@ -82,6 +86,14 @@ void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
         QFile::copy(origem.filePath(a), caminho(QStringLiteral("HELP/") + a));
 }
 
+JanelaIntegrador::JanelaIntegrador() {
+    UIntegrador::estado() = UIntegrador::Estado{};
+    pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
+    QDir().mkpath(raiz + QStringLiteral("/Input"));
+    QDir().mkpath(raiz + QStringLiteral("/Output"));
+    j = std::make_unique<TFQuilora>();
+}
+
 IntegradorDeTeste::IntegradorDeTeste(const QString &raiz) : raiz_(raiz) {
     QDir().mkpath(raiz + QStringLiteral("/Input"));
     QDir().mkpath(raiz + QStringLiteral("/Output"));
@@ -132,6 +144,23 @@ QStringList linhas(const QString &texto) {
     return t.split(QLatin1Char('\n'));
 }
 
+QStringList memo(TFQuilora &j, int pagina, bool resposta) {
+    PaginaOperacao *pg = j.pagina(pagina);
+    return linhas((resposta ? pg->MemoResposta() : pg->MemoComando())->toPlainText());
+}
+
+bool habilitado(TFQuilora &j, const QString &nome) {
+    return achar<QWidget>(&j, nome)->isEnabled();
+}
+
+QString rotulo(TFQuilora &j, const QString &nome) {
+    QWidget *w = achar<QWidget>(&j, nome);
+    for (QLabel *l : j.findChildren<QLabel *>())
+        if (l->buddy() == w)
+            return l->text();
+    return {};
+}
+
 namespace {
 QWindow *janelaVisivel(QWidget *w) {
     QWidget *topo = w->window();
@@ -180,4 +209,11 @@ void digita(QWidget *w, const QString &texto) {
 QString GravadorDialogos::escolheArquivo(QFileDialog *d) {
     filtrosVistos = d->nameFilters();
     return proximoArquivo;
+}
+
+QStringList GravadorDialogos::textos() const {
+    QStringList r;
+    for (const Caixa &c : caixas)
+        r << c.texto;
+    return r;
 }

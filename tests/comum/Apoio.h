@@ -38,6 +38,7 @@ public:
     void erro(QWidget *, const QString &m) override { caixas.push_back({QStringLiteral("erro"), {}, m}); }
     QString escolheArquivo(QFileDialog *d) override;
     void abreUrl(const QUrl &u) override { urls << u; }
+    QStringList textos() const; // the boxes' texts, in order
     QList<Caixa> caixas;
     QStringList botoes;
     QString proximoArquivo;    // the next path the file dialog "chooses" (empty: the user cancels)
@@ -127,6 +128,17 @@ struct JanelaComDriver {
     std::unique_ptr<ControleDriver> drv;
 };
 
+// A console started in Integrador access on the root folder 'raiz' (<pasta>/Integrador), its Input and
+// Output made and the Integrador client's state new. Nothing answers there unless the test plays the
+// Integrador (IntegradorDeTeste).
+struct JanelaIntegrador {
+    JanelaIntegrador();
+    PastaPrograma pasta;
+    const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
+    GravadorDialogos dlg;
+    std::unique_ptr<TFQuilora> j;
+};
+
 // Plays the Integrador from the test's own event loop (which runs while the console waits): every
 // request file that appears in <raiz>/Input is taken and answered in <raiz>/Output, under the request's
 // identifier, with 'retorno' as the reply string.
@@ -157,6 +169,13 @@ void escreveArquivo(const QString &caminho, const QByteArray &dados);
 
 // Text lines of a memo.
 QStringList linhas(const QString &texto);
+
+// A page's reply memo (or its command memo) as lines.
+QStringList memo(TFQuilora &j, int pagina, bool resposta = true);
+// Whether the window's control of that name is enabled.
+bool habilitado(TFQuilora &j, const QString &nome);
+// The caption of a control: the text of the label whose buddy it is (empty when none).
+QString rotulo(TFQuilora &j, const QString &nome);
 
 // Input as the windowing system delivers it: to the window handle (QWindow) of the widget's top-level
 // window, which is shown first when it is not yet. A click goes to the centre of the widget; it raises

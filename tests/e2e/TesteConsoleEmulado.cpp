@@ -1,14 +1,12 @@
 // The real console against the real emulator library (DLL access) and the real Integrador emulator
 // process (Integrador access), sharing one emulated device.
 #include "Apoio.h"
-#include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
 #include "Texto.h"
 #include "UIntegrador.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -204,10 +202,7 @@ TEST_F(ConsoleEmulado, StatusDoEmuladorDecodificadoNosDoisAcessos) {
 TEST_F(ConsoleEmulado, RespostaIlegivelNaoImpedeAProprioRetorno) {
     ini("INTEGRADOR");
     ProcessoIntegrador integrador(raiz, dispositivo);
-    QFile f(raiz + "/Output/lixo.xml");
-    f.open(QIODevice::WriteOnly);
-    f.write("<Integrador><nao fecha");
-    f.close();
+    escreveArquivo(raiz + "/Output/lixo.xml", "<Integrador><nao fecha");
     TFQuilora j;
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");

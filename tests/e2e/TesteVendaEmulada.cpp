@@ -21,9 +21,7 @@ TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
     clica(&j, "BtnMostra_4");
     clica(&j, "BtnExecuta_4");
     ASSERT_EQ(codigoDaResposta(j), "09000") << j.estado.RetornoMFE.toStdString();
-    QStringList textos;
-    for (const auto &c : dlg.caixas)
-        textos << c.texto;
+    const QStringList textos = dlg.textos();
     EXPECT_EQ(textos, (QStringList{"Usando XML FimAFim Padrão", "Usando XML FimAFim Padrão",
                                    "Emitido com sucesso", "CFe de retorno salvo na pasta Retornos"}));
     const QByteArray teste = leArquivo(pasta.caminho("Retornos/Resp_CFeFimAFim.xml"));

@@ -3,7 +3,6 @@
 
 #include <libxml/parser.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -15,9 +14,7 @@
 #include <set>
 #include <spawn.h>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 
 TEST_F(Emulador, VidaCompletaDoEquipamento) {
     EXPECT_EQ(chama("ConsultarSAT"), "000101|08000|SAT em operação||");
@@ -160,8 +157,7 @@ TEST_F(Emulador, EntradasRuinsNuncaDerrubam) {
         "&a;&a;&a;&a;&a;\">]><CFe>&b;</CFe>";
     // A sale labelled UTF-7 whose bytes hide a document type declaration and 2,500 references to a
     // 4,000-character entity.
-    std::ifstream f(QV_FIXTURES "/hostis/venda-utf7-bomba.xml", std::ios::binary);
-    const std::string utf7((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string utf7 = fixture("hostis/venda-utf7-bomba.xml");
     ASSERT_FALSE(utf7.empty());
     struct {
         std::string xml;

@@ -25,25 +25,18 @@ QColor corNormal() {
 }
 
 // A console in DLL access on the test driver, our schemas beside it.
-struct Janela {
+struct Janela : JanelaComDriver {
     Janela() {
-        pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
-        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
         QDir().mkpath(pasta.caminho(QStringLiteral("Schemas")));
         for (const QString &x : QDir(QStringLiteral(QV_DADOS "/Schemas")).entryList(QDir::Files))
             QFile::copy(QStringLiteral(QV_DADOS "/Schemas/") + x,
                         pasta.caminho(QStringLiteral("Schemas/") + x));
-        j = std::make_unique<TFQuilora>();
     }
     QString grava(const QString &nome, const QByteArray &texto) const {
-        QFile f(pasta.caminho(nome));
-        f.open(QIODevice::WriteOnly);
-        f.write(texto);
-        return f.fileName();
+        const QString caminho = pasta.caminho(nome);
+        escreveArquivo(caminho, texto);
+        return caminho;
     }
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    std::unique_ptr<TFQuilora> j;
 };
 
 } // namespace

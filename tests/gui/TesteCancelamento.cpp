@@ -18,22 +18,6 @@
 namespace {
 const QByteArray Chave = "CFe35240111222333000181599000040190000071234563";
 
-bool habilitado(TFQuilora &j, const char *nome) {
-    return achar<QWidget>(&j, nome)->isEnabled();
-}
-QStringList memo(TFQuilora &j, bool resposta = true) {
-    auto *pg = j.pagina(9);
-    return linhas((resposta ? pg->MemoResposta() : pg->MemoComando())->toPlainText());
-}
-// The caption of the path edit: the label whose buddy it is.
-QString rotulo(TFQuilora &j) {
-    auto *edt = achar<QLineEdit>(&j, "EdtXml_9");
-    for (auto *l : j.pagina(9)->findChildren<QLabel *>())
-        if (l->buddy() == edt)
-            return l->text();
-    return {};
-}
-
 // A CF-e as the module emits it, with a CPF customer.
 QByteArray emitido(const QByteArray &dest = "<CPF>52998224725</CPF>") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe Id=\"" + Chave +
@@ -59,7 +43,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     auto *check = achar<QCheckBox>(&j, "CheckCFe");
     EXPECT_EQ(check->text(), "Cancelamento usando XML do CFe emitido");
     EXPECT_FALSE(check->isChecked());
-    EXPECT_EQ(rotulo(j), "XML do CFeCanc.:");
+    EXPECT_EQ(rotulo(j, "EdtXml_9"), "XML do CFeCanc.:");
     for (const char *b : {"BtnBrowser_9", "BtnValida_9", "BtnGeraCanc_9", "BtnBrowserCanc_9", "BtnNaveg_9"})
         EXPECT_FALSE(habilitado(j, b)) << b;
     EXPECT_FALSE(achar<QLabel>(&j, "LblchCanc")->isVisible());
@@ -68,7 +52,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     escreveArquivo(cfe, emitido());
     achar<QLineEdit>(&j, "EdtXml_9")->setText(cfe);
     clica(check);
-    EXPECT_EQ(rotulo(j), "CFe Emitido:");
+    EXPECT_EQ(rotulo(j, "EdtXml_9"), "CFe Emitido:");
     EXPECT_TRUE(achar<QLineEdit>(&j, "EdtXml_9")->text().isEmpty()); // every switch empties the path
     dlg.proximoArquivo = cfe;
     clica(&j, "BtnEscolhe_9");
@@ -81,7 +65,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText(" cod123 ");
     const QString sessao = j.estado.NumSessao;
     clica(&j, "BtnMostra_9");
-    EXPECT_EQ(memo(j, false), QStringList{"Arquivo de CFeCanc ainda não foi gerado"});
+    EXPECT_EQ(memo(j, 9, false), QStringList{"Arquivo de CFeCanc ainda não foi gerado"});
     QTextCursor cursor(j.pagina(9)->MemoComando()->document()->firstBlock());
     cursor.movePosition(QTextCursor::Right);
     EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
@@ -103,8 +87,8 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     EXPECT_EQ(dlg.urls, (QList<QUrl>{QUrl::fromLocalFile(gerado), QUrl::fromLocalFile(cfe)}));
 
     clica(&j, "BtnMostra_9");
-    EXPECT_EQ(memo(j, false), QStringList{"CancelarUltimaVenda(" + j.estado.NumSessao + ",cod123," + Chave +
-                                          "," + cfeCanc("<CPF>52998224725</CPF>") + ")"});
+    EXPECT_EQ(memo(j, 9, false), QStringList{"CancelarUltimaVenda(" + j.estado.NumSessao + ",cod123," +
+                                             Chave + "," + cfeCanc("<CPF>52998224725</CPF>") + ")"});
     clica(&j, "BtnExecuta_9");
     EXPECT_EQ(c.drv->ultimaBytes(), "CancelarUltimaVenda(" + QByteArray::number(j.estado.NumSessao.toInt()) +
                                         ",cod123," + Chave + "," + cfeCanc("<CPF>52998224725</CPF>") +
@@ -118,7 +102,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     EXPECT_FALSE(habilitado(j, "BtnBrowserCanc_9"));
     // Back to a ready CFeCanc: the other label, the path emptied, the key label hidden.
     clica(check);
-    EXPECT_EQ(rotulo(j), "XML de Cancelam.:");
+    EXPECT_EQ(rotulo(j, "EdtXml_9"), "XML de Cancelam.:");
     EXPECT_TRUE(achar<QLineEdit>(&j, "EdtXml_9")->text().isEmpty());
     EXPECT_FALSE(achar<QLabel>(&j, "LblchCanc")->isVisible());
     EXPECT_FALSE(habilitado(j, "BtnGeraCanc_9"));
@@ -159,10 +143,8 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
         QStringList{QString::fromUtf8(r)} + Cancelamento::decodificaCancelamento(r).linhas;
     ASSERT_EQ(esperado.size(), 18);
     EXPECT_EQ(esperado[6], "CPF_CNPJ do Cliente: ");
-    EXPECT_EQ(memo(j), esperado);
-    QStringList textos;
-    for (const auto &cx : dlg.caixas)
-        textos << cx.texto;
+    EXPECT_EQ(memo(j, 9), esperado);
+    const QStringList textos = dlg.textos();
     EXPECT_EQ(textos, (QStringList{"Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado",
                                    "CFeCanc de retorno salvo na pasta Retornos com nome: RespCanc_C_v.xml"}));
     const QString salvo = c.pasta.caminho("Retornos/RespCanc_C_v.xml");
@@ -176,23 +158,21 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
     c.drv->resposta("654321|07007|1218|Erro de validação do conteúdo: CF-e-SAT já consta como cancelado||");
     clicaAba(j.pagina(9)->PC(), 0);
     clica(&j, "BtnExecuta_9");
-    EXPECT_EQ(memo(j), QStringList{"654321|07007|1218|Erro de validação do conteúdo: CF-e-SAT já consta como "
-                                   "cancelado||"});
+    EXPECT_EQ(memo(j, 9),
+              QStringList{"654321|07007|1218|Erro de validação do conteúdo: CF-e-SAT já consta como "
+                          "cancelado||"});
     EXPECT_TRUE(dlg.caixas.isEmpty());
     EXPECT_FALSE(habilitado(j, "BtnNaveg_9"));
 }
 
 TEST(PaginaCancelamento, PreviaDoIntegradorComComentariosDeTipo) {
-    PastaPrograma pasta;
-    pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n\n[INTEGRADOR]\nPASTA=%1\n")
-                         .arg(pasta.caminho("Integrador")));
-    GravadorDialogos dlg;
-    TFQuilora j;
+    JanelaIntegrador c;
+    TFQuilora &j = *c.j;
     j.estado.ChaveCanc = " " + Chave;
     clica(&j, "BtnCancelarUltVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText("cod123");
     clica(&j, "BtnMostra_9");
-    const QStringList cmd = memo(j, false);
+    const QStringList cmd = memo(j, 9, false);
     ASSERT_EQ(cmd.size(), 36);
     EXPECT_EQ(cmd[0], "CancelarUltimaVenda(" + j.estado.NumSessao + ",cod123, " + Chave + ",)");
     EXPECT_EQ(cmd.mid(10), (QStringList{"    <Metodo Nome=\"CancelarUltimaVenda\">",

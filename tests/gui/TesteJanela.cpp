@@ -1,6 +1,5 @@
 // The real window, driven by object name, on the offscreen platform.
 #include "Apoio.h"
-#include "Espera.h"
 #include "PaginaOperacao.h"
 #include "Plataforma.h"
 #include "Texto.h"
@@ -11,7 +10,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -180,10 +178,7 @@ TEST(Janela, DriverAusenteOuInvalido) {
     }
     {
         PastaPrograma pasta;
-        QFile lixo(pasta.caminho(Plataforma::nomeDriver()));
-        lixo.open(QIODevice::WriteOnly);
-        lixo.write("isto nao e uma biblioteca");
-        lixo.close();
+        escreveArquivo(pasta.caminho(Plataforma::nomeDriver()), "isto nao e uma biblioteca");
         pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
         GravadorDialogos dlg;
         TFQuilora j;

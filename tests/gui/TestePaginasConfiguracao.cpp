@@ -34,34 +34,10 @@ int habilitados(TFQuilora &j, const QStringList &nomes) {
     return n;
 }
 
-// The label a labelled edit shows.
-QString rotulo(TFQuilora &j, const QString &nome) {
-    QLineEdit *e = edicao(j, nome);
-    for (QLabel *l : j.findChildren<QLabel *>())
-        if (l->buddy() == e)
-            return l->text();
-    return {};
-}
-
-QStringList comando(TFQuilora &j, int p) {
-    return linhas(j.pagina(p)->MemoComando()->toPlainText());
-}
-
 // The session number as the call receives it.
 QString sessao(TFQuilora &j) {
     return QString::number(j.estado.NumSessao.toInt());
 }
-
-// A console in Integrador access, for the previews of Mostrar (no call is made).
-struct JanelaIntegrador {
-    JanelaIntegrador() {
-        pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n"));
-        j = std::make_unique<TFQuilora>();
-    }
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    std::unique_ptr<TFQuilora> j;
-};
 
 } // namespace
 
@@ -154,7 +130,7 @@ TEST(PaginasConfiguracao, OperadoraMostrarEExecutar) {
         "||";
     EXPECT_EQ(j.estado.DadosConfiguracao, valor);
     // The code goes as typed.
-    EXPECT_EQ(comando(j, 16),
+    EXPECT_EQ(memo(j, 16, false),
               QStringList{"ConfigurarInterfaceDeRedeMFE(" + j.estado.NumSessao + ", cod ," + valor + ")"});
 
     // Executar sends what the inputs hold at that moment, with a new session number.
@@ -187,38 +163,38 @@ TEST(PaginasConfiguracao, PreviasDoIntegrador) {
     clica(&j, "BtnMostra_1");
     const QString ns = j.estado.NumSessao, id = UIntegrador::estado().IdentificadorIntegrador;
     const QString doc = config("<tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy>");
-    EXPECT_EQ(comando(j, 1), (QStringList{"ConfigurarInterfaceDeRede(" + ns + ", c1," + doc + ")",
-                                          "",
-                                          "------------  XML Integrador  ------------------------------",
-                                          "",
-                                          "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
-                                          "<Integrador>",
-                                          "  <Identificador>",
-                                          "    <Valor>" + id + "</Valor>",
-                                          "  </Identificador>",
-                                          "  <Componente Nome=\"MF-e\">",
-                                          "    <Metodo Nome=\"ConfigurarInterfaceDeRede\">",
-                                          "      <Parametros>",
-                                          "        <Parametro>",
-                                          "          <Nome>numeroSessao</Nome>",
-                                          "          <Valor>" + ns + "</Valor>",
-                                          "        </Parametro>",
-                                          "        <Parametro>",
-                                          "          <Nome>codigoDeAtivacao</Nome>",
-                                          "          <Valor> c1</Valor>",
-                                          "        </Parametro>",
-                                          "        <Parametro>",
-                                          "          <Nome>dadosConfiguracao</Nome>",
-                                          "          <Valor><![CDATA[" + doc + "]]></Valor>",
-                                          "        </Parametro>",
-                                          "        <Parametro>",
-                                          "          <Nome>nrDocumento</Nome>",
-                                          "          <Valor>01</Valor>",
-                                          "        </Parametro>",
-                                          "      </Parametros>",
-                                          "    </Metodo>",
-                                          "  </Componente>",
-                                          "</Integrador>"}));
+    EXPECT_EQ(memo(j, 1, false), (QStringList{"ConfigurarInterfaceDeRede(" + ns + ", c1," + doc + ")",
+                                              "",
+                                              "------------  XML Integrador  ------------------------------",
+                                              "",
+                                              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
+                                              "<Integrador>",
+                                              "  <Identificador>",
+                                              "    <Valor>" + id + "</Valor>",
+                                              "  </Identificador>",
+                                              "  <Componente Nome=\"MF-e\">",
+                                              "    <Metodo Nome=\"ConfigurarInterfaceDeRede\">",
+                                              "      <Parametros>",
+                                              "        <Parametro>",
+                                              "          <Nome>numeroSessao</Nome>",
+                                              "          <Valor>" + ns + "</Valor>",
+                                              "        </Parametro>",
+                                              "        <Parametro>",
+                                              "          <Nome>codigoDeAtivacao</Nome>",
+                                              "          <Valor> c1</Valor>",
+                                              "        </Parametro>",
+                                              "        <Parametro>",
+                                              "          <Nome>dadosConfiguracao</Nome>",
+                                              "          <Valor><![CDATA[" + doc + "]]></Valor>",
+                                              "        </Parametro>",
+                                              "        <Parametro>",
+                                              "          <Nome>nrDocumento</Nome>",
+                                              "          <Valor>01</Valor>",
+                                              "        </Parametro>",
+                                              "      </Parametros>",
+                                              "    </Metodo>",
+                                              "  </Componente>",
+                                              "</Integrador>"}));
 
     // Only the blocking page shows the type comments.
     const struct {
@@ -232,7 +208,7 @@ TEST(PaginasConfiguracao, PreviasDoIntegrador) {
         edicao(j, QStringLiteral("EdtCodAtiv_%1").arg(s.pagina))->setText(" 12345678\t");
         clica(&j, QStringLiteral("BtnMostra_%1").arg(s.pagina));
         const QString n = j.estado.NumSessao;
-        const QStringList l = comando(j, s.pagina);
+        const QStringList l = memo(j, s.pagina, false);
         ASSERT_GE(l.size(), 16) << s.pagina;
         EXPECT_EQ(l[0], QString::fromLatin1(s.operacao) + "(" + n + ",12345678)");
         const QStringList esperado = s.tipos ? QStringList{"          <Nome>numeroSessao</Nome>",
@@ -259,7 +235,7 @@ TEST(PaginasConfiguracao, PreviasDoIntegrador) {
     edicao(j, "EdtCNPJContrib2")->setText("44555");
     achar<QPlainTextEdit>(&j, "MemoSign")->setPlainText("abc\r\ndef\nghi");
     clica(&j, "BtnMostra_3");
-    const QStringList l3 = comando(j, 3);
+    const QStringList l3 = memo(j, 3, false);
     EXPECT_EQ(l3[0], "AssociarAssinatura(" + j.estado.NumSessao + ",c3,1122233300018144555,abcdefghi)");
     EXPECT_TRUE(l3.contains("          <Nome>cnpjValue</Nome>"));
     const qsizetype i = l3.indexOf("          <Valor>abc");
@@ -283,7 +259,8 @@ TEST(PaginasAtivacao, ArgumentosDasChamadas) {
     edicao(j, "EdtCNPJContrib")->setText("11222333000181");
     achar<QComboBox>(&j, "cboUF")->setCurrentText("SP");
     clica(&j, "BtnMostra_2");
-    EXPECT_EQ(comando(j, 2), QStringList{"AtivarSAT(" + j.estado.NumSessao + ",1,cod2,11222333000181,35)"});
+    EXPECT_EQ(memo(j, 2, false),
+              QStringList{"AtivarSAT(" + j.estado.NumSessao + ",1,cod2,11222333000181,35)"});
     clica(&j, "BtnExecuta_2");
     EXPECT_EQ(drv.ultima(), "AtivarSAT(" + sessao(j) + ",1,cod2,11222333000181,35)");
 
@@ -313,9 +290,9 @@ TEST(PaginasAtivacao, ArgumentosDasChamadas) {
         EXPECT_EQ(rotulo(j, "EdtCodAtual"), QString::fromUtf8(p.rotulo));
         EXPECT_EQ(edicao(j, "EdtCodAtual")->text(), "EMERG ");
         clica(&j, "BtnMostra_6");
-        EXPECT_EQ(comando(j, 6)[0], QStringLiteral("TrocarCodigoDeAtivacao(%1,EMERG,%2,novo1,novo2)")
-                                        .arg(j.estado.NumSessao)
-                                        .arg(p.opcao));
+        EXPECT_EQ(memo(j, 6, false)[0], QStringLiteral("TrocarCodigoDeAtivacao(%1,EMERG,%2,novo1,novo2)")
+                                            .arg(j.estado.NumSessao)
+                                            .arg(p.opcao));
         clica(&j, "BtnExecuta_6");
         EXPECT_EQ(
             drv.ultima(),
@@ -359,8 +336,8 @@ TEST(PaginasComandosSimples, SessaoAConsultar) {
         clicaAba(j.pagina(10)->PC(), 0);
         clica(&j, "BtnExecuta_10");
         // The command line shows the trimmed text either way.
-        EXPECT_EQ(comando(j, 10)[0], "ConsultarNumeroSessao(" + j.estado.NumSessao + ",cod," +
-                                         QString::fromLatin1(t.texto).trimmed() + ")");
+        EXPECT_EQ(memo(j, 10, false)[0], "ConsultarNumeroSessao(" + j.estado.NumSessao + ",cod," +
+                                             QString::fromLatin1(t.texto).trimmed() + ")");
         if (t.sessao) {
             EXPECT_EQ(drv.ultima(),
                       QStringLiteral("ConsultarNumeroSessao(%1,cod,%2)").arg(sessao(j)).arg(t.sessao));

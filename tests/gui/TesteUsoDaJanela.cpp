@@ -7,12 +7,10 @@
 #include "Plataforma.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,7 +18,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -158,27 +155,8 @@ TEST(UsoDaJanela, JanelaReduzidaNaoEsmagaOPainel) {
     EXPECT_TRUE(inteiroNaJanela(achar<QWidget>(&j, "BtnSair"), j));
 }
 
-namespace {
-
-// A console in Integrador access on a root folder where no Integrador answers.
-struct SemIntegrador {
-    SemIntegrador() {
-        const QString raiz = pasta.caminho("Integrador");
-        QDir().mkpath(raiz + "/Input");
-        QDir().mkpath(raiz + "/Output");
-        pasta.escreveIni(
-            QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
-        j = std::make_unique<TFQuilora>();
-    }
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    std::unique_ptr<TFQuilora> j;
-};
-
-} // namespace
-
 TEST(UsoDaJanela, CancelarDaJanelaDeEsperaAtendeMouseETeclado) {
-    SemIntegrador c;
+    JanelaIntegrador c; // no Integrador answers there
     TFQuilora &j = *c.j;
     AtrasoDialogo semAtraso(0);
     // AtualizarSoftwareSAT waits 30 min 30 s for an answer: only "Cancelar" ends it within the test.
@@ -246,17 +224,9 @@ TEST(UsoDaJanela, TempoDaJanelaDeEspera) {
 
 namespace {
 
-// The test driver loaded by the console, told what to answer.
-void defineResposta(const QString &driver, const QByteArray &r) {
-    QLibrary lib(driver);
-    ASSERT_TRUE(lib.load());
-    reinterpret_cast<void (*)(const char *)>(lib.resolve("TesteDefineResposta"))(r.constData());
-}
-
 // The user clicks a sub-page's tab.
 void abreAba(TFQuilora &j, int pagina, int aba) {
-    QTabBar *abas = j.pagina(pagina)->PC()->tabBar();
-    QTest::mouseClick(j.windowHandle(), Qt::LeftButton, {}, abas->mapTo(&j, abas->tabRect(aba).center()));
+    clicaAba(j.pagina(pagina)->PC(), aba);
     ASSERT_EQ(j.pagina(pagina)->PC()->currentIndex(), aba);
 }
 
@@ -282,7 +252,9 @@ TEST(UsoDaJanela, MemosPreenchidosAbremNoInicio) {
     for (int i = 0; i < 120; ++i)
         longa += "\nlinha " + QByteArray::number(i) + "|" + QByteArray(200, 'y');
     clica(&j, "RadioAcesso_0");
-    defineResposta(pasta.caminho(Plataforma::nomeDriver()), longa);
+    ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
+    ASSERT_TRUE(drv.lib.isLoaded());
+    drv.resposta(longa);
     clica(&j, "BtnConsultarStatus");
     clica(&j, "BtnMostra_5");
     clica(&j, "BtnExecuta_5");

@@ -21,14 +21,6 @@
 namespace {
 const QString Padrao = QString::fromUtf8(Venda::cfeTestePadrao());
 
-QStringList memo(TFQuilora &j, int p, bool resposta = true) {
-    auto *pg = j.pagina(p);
-    return linhas((resposta ? pg->MemoResposta() : pg->MemoComando())->toPlainText());
-}
-bool habilitado(TFQuilora &j, const char *nome) {
-    return achar<QWidget>(&j, nome)->isEnabled();
-}
-
 // A CF-e as a module returns it, with an accent and CR LF / LF line ends mixed.
 const QByteArray CFeRetornado = "<?xml version=\"1.0\"?>\r\n<CFe>\n<xProd>Pão de açúcar</xProd>\r\n</CFe>";
 const QByteArray CFeSalvo = "<?xml version=\"1.0\"?>\r\n<CFe>\r\n<xProd>Pão de açúcar</xProd>\r\n</CFe>\r\n";
@@ -96,9 +88,7 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
     EXPECT_EQ(c.drv->ultimaBytes(), "TesteFimAFim(" + QByteArray::number(j.estado.NumSessao.toInt()) +
                                         ",cod123," + Venda::cfeTestePadrao() + ")");
     // The message again (Executar runs Mostrar), the reply's message, then the saving.
-    QStringList textos;
-    for (const auto &cx : dlg.caixas)
-        textos << cx.texto;
+    const QStringList textos = dlg.textos();
     EXPECT_EQ(textos, (QStringList{"Usando XML FimAFim Padrão", "Emitido com sucesso",
                                    "CFe de retorno salvo na pasta Retornos"}));
     const QStringList decodificado = QStringList{QString::fromUtf8(respostaTeste()), "",
@@ -306,14 +296,10 @@ TEST(PaginasVenda, ArquivosRuinsNaoTravamAPagina) {
 }
 
 TEST(PaginasVenda, AcessoPeloIntegrador) {
-    PastaPrograma pasta;
-    const QString raiz = pasta.caminho("Integrador");
-    pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
-    GravadorDialogos dlg;
-    UIntegrador::estado() = UIntegrador::Estado{};
-    IntegradorDeTeste integrador(raiz);
+    JanelaIntegrador c;
+    TFQuilora &j = *c.j;
+    IntegradorDeTeste integrador(c.raiz);
     integrador.retorno = respostaTeste();
-    TFQuilora j;
     clica(&j, "BtnFimAFim");
     achar<QLineEdit>(&j, "EdtCodAtiv_4")->setText("cod123");
     clica(&j, "BtnMostra_4");
@@ -352,11 +338,11 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
     ASSERT_GT(linhaResposta, 0);
     EXPECT_EQ(r[linhaResposta - 1], QString(54, '-'));
     EXPECT_EQ(r.mid(linhaResposta + 3, CFeNoMemo.size()), CFeNoMemo);
-    EXPECT_EQ(leArquivo(pasta.caminho("Retornos/Resp_CFeFimAFim.xml")), CFeSalvo);
+    EXPECT_EQ(leArquivo(c.pasta.caminho("Retornos/Resp_CFeFimAFim.xml")), CFeSalvo);
 
     // Page 8: the preview closes with the fixed nrDocumento.
     integrador.retorno = respostaVenda();
-    const QString venda = pasta.caminho("venda.xml");
+    const QString venda = c.pasta.caminho("venda.xml");
     escreveArquivo(venda, "<CFe/>");
     clica(&j, "BtnEnviarDadosVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("cod123");
@@ -370,6 +356,6 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
                fim));
     clica(&j, "BtnExecuta_8");
     EXPECT_TRUE(integrador.requisicoes.last().contains("<Valor><![CDATA[<CFe/>\n\r]]></Valor>"));
-    EXPECT_EQ(leArquivo(pasta.caminho("Retornos/Resp_venda.xml")), CFeSalvo);
+    EXPECT_EQ(leArquivo(c.pasta.caminho("Retornos/Resp_venda.xml")), CFeSalvo);
     EXPECT_EQ(memo(j, 8).last(), QString(53, '-'));
 }

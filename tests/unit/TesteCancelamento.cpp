@@ -1,8 +1,8 @@
+#include "Apoio.h"
 #include "Cancelamento.h"
 #include "Impressao.h"
 #include "XmlDoc.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,9 +13,7 @@ class CFeCanc : public ::testing::Test {
 protected:
     QString arquivo(const QString &nome, const QByteArray &conteudo) {
         const QString c = dir.filePath(nome);
-        QFile f(c);
-        f.open(QIODevice::WriteOnly);
-        f.write(conteudo);
+        escreveArquivo(c, conteudo);
         return c;
     }
     // An emitted CF-e as the module returns it, with the given customer group content.
