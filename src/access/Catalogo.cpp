@@ -94,7 +94,6 @@ std::vector<Operacao> monta() {
          .prefixo = "TesteFimaFim",
          .esperaSeg = 50,
          .codigoOcupado = "09098",
-         .codigoSucesso = "09000",
          .parametros = {codigo, documento("dadosVenda")},
          .nomeCurto = "FimAFim",
          .nomeTab = "TabFimAFim",
@@ -109,7 +108,6 @@ std::vector<Operacao> monta() {
          .prefixo = "ConsultarStatusOperacional",
          .esperaSeg = 34,
          .codigoOcupado = "10098",
-         .codigoSucesso = "10000",
          .parametros = {codigo},
          .moldura = Moldura::Status,
          .nomeCurto = "ConsultarStatus",
@@ -139,7 +137,6 @@ std::vector<Operacao> monta() {
          .prefixo = "ExtrairLogs",
          .esperaSeg = 50,
          .codigoOcupado = "15098",
-         .codigoSucesso = "15000",
          .parametros = {codigo},
          .nomeCurto = "ExtrairLogs",
          .nomeTab = "TabExtrairLogs",
@@ -153,7 +150,6 @@ std::vector<Operacao> monta() {
          .prefixo = "EnviarDadosVenda",
          .esperaSeg = 40,
          .codigoOcupado = "06098",
-         .codigoSucesso = "06000",
          .ocupadoComCCCC = true,
          .parametros = {codigo, documento("dadosVenda")},
          .comNrDocumento = true,
@@ -171,7 +167,6 @@ std::vector<Operacao> monta() {
          .prefixo = "CancelarUltimaVenda",
          .esperaSeg = 33,
          .codigoOcupado = "07098",
-         .codigoSucesso = "07000",
          .ocupadoComCCCC = true,
          .parametros = {codigo, texto("chave"), documento("dadosCancelamento")},
          .previewComTipos = true,
@@ -245,7 +240,6 @@ std::vector<Operacao> monta() {
          .prefixo = "ConsultarStatusOperacionalMFE",
          .esperaSeg = 34,
          .codigoOcupado = "10098",
-         .codigoSucesso = "10000",
          .parametros = {codigo},
          .moldura = Moldura::Status,
          .nomeCurto = "ConsultarStatusMFE",
@@ -315,15 +309,6 @@ const QStringList &nomesFuncoesDLL() {
 
 int posicaoFuncaoDLL(const QString &nome) {
     return static_cast<int>(nomesFuncoesDLL().indexOf(nome));
-}
-
-const std::vector<UF> &unidadesFederativas() {
-    static const std::vector<UF> v{{12, "AC"}, {27, "AL"}, {13, "AM"}, {16, "AP"}, {29, "BA"}, {23, "CE"},
-                                   {53, "DF"}, {32, "ES"}, {52, "GO"}, {21, "MA"}, {31, "MG"}, {50, "MS"},
-                                   {51, "MT"}, {15, "PA"}, {25, "PB"}, {26, "PE"}, {22, "PI"}, {41, "PR"},
-                                   {33, "RJ"}, {24, "RN"}, {11, "RO"}, {14, "RR"}, {43, "RS"}, {42, "SC"},
-                                   {28, "SE"}, {35, "SP"}, {17, "TO"}};
-    return v;
 }
 
 QString textoComando(const Operacao &op, const QStringList &argumentos) {

@@ -38,7 +38,6 @@ struct Operacao {
     const char *prefixo;               // request file name prefix
     int esperaMin = 0, esperaSeg = 0;  // TemposEspera
     const char *codigoOcupado;         // busy code
-    const char *codigoSucesso = "";    // success code tested by the page ("" when none)
     bool ocupadoComCCCC = false;       // the busy message starts with "0000|"
     std::vector<Parametro> parametros; // after numeroSessao
 
@@ -70,13 +69,6 @@ const std::vector<int> &ordemBotoes();
 // FuncoesDLL: the seventeen export names in their fixed order.
 const QStringList &nomesFuncoesDLL();
 int posicaoFuncaoDLL(const QString &nome);
-
-// Federative units in the order of the activation page's list.
-struct UF {
-    int codigo;
-    const char *sigla;
-};
-const std::vector<UF> &unidadesFederativas();
 
 // "Op(arg1,arg2,...)"
 QString textoComando(const Operacao &op, const QStringList &argumentos);

@@ -9,9 +9,6 @@
 #include <QMainWindow>
 #include <QVector>
 
-class QAbstractButton;
-class QButtonGroup;
-class QComboBox;
 class QFileDialog;
 class QLabel;
 class QPushButton;

@@ -2,8 +2,16 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 namespace Ativacao {
+
+// Federative units by IBGE code, in the order of the activation page's list.
+struct UF {
+    int codigo;
+    const char *sigla;
+};
+const std::vector<UF> &unidadesFederativas();
 
 // The digits typed in a masked CNPJ entry, without the mask's punctuation (14 when complete, fewer when
 // partly typed).

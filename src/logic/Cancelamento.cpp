@@ -65,8 +65,8 @@ std::optional<QByteArray> chaveDoCFeCanc(const QString &caminho) {
 
 Respostas::DocumentoRetornado decodificaCancelamento(const QByteArray &resposta) {
     Respostas::DocumentoRetornado r;
-    const QList<QByteArray> campos = Respostas::listaCampos(resposta);
-    r.sucesso = campos.size() > 1 && campos.at(1) == "07000";
+    const QList<QByteArray> campos = Respostas::listaCampos(resposta, 4);
+    r.sucesso = Respostas::temCodigo(campos, "07000");
     if (!r.sucesso || campos.size() < 4)
         return r;
     r.mensagem = Texto::paraExibicao(campos.at(3));

@@ -7,8 +7,7 @@ namespace Logs {
 
 std::optional<QString> secaoLog(const QByteArray &resposta) {
     // Only the result code is read from the field list.
-    const QList<QByteArray> campos = Respostas::listaCampos(resposta, 2);
-    if (campos.size() < 2 || campos.at(1) != "15000")
+    if (!Respostas::temCodigo(Respostas::listaCampos(resposta, 2), "15000"))
         return std::nullopt;
     // A Base64 log cut by line breaks is joined again.
     const QByteArray log = Respostas::deBase64(Respostas::linhasDesde(resposta, 5));

@@ -48,6 +48,10 @@ QList<QByteArray> listaCampos(const QByteArray &resposta, qsizetype maximo) {
     return campos;
 }
 
+bool temCodigo(const QList<QByteArray> &campos, const char *codigo) {
+    return campos.size() > 1 && campos.at(1) == codigo;
+}
+
 QList<QByteArray> listaLinhas(const QByteArray &resposta) {
     QByteArray t = resposta;
     t.replace('|', '\n');

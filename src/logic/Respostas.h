@@ -20,6 +20,9 @@ QList<QByteArray> cortaLinhas(const QByteArray &texto);
 // code need not walk a long reply).
 QList<QByteArray> listaCampos(const QByteArray &resposta, qsizetype maximo = -1);
 
+// Whether a field list carries the result code 'codigo' (its second field).
+bool temCodigo(const QList<QByteArray> &campos, const char *codigo);
+
 // Line list: every "|" becomes a line break, then the text is cut at CR LF, CR or LF. Empty lines keep
 // their place (an empty field is an empty line); a break at the very end adds no line. Every field other
 // than the code and the messages is read here, Base64 included.

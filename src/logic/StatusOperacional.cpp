@@ -1,5 +1,6 @@
 #include "StatusOperacional.h"
 
+#include "Ativacao.h"
 #include "RespostaXml.h"
 #include "Respostas.h"
 #include "Texto.h"
@@ -122,24 +123,16 @@ constexpr int UltimoCampoStatusMFE = PrimeiroCampo + int(std::size(RotulosStatus
 constexpr int CampoEstado = 27;
 const char *const DataHoraZero = "00000000000000";
 
-// 54 abbreviations by IBGE code, "00" where no state has the code.
-QStringView UFPorCodigo(int codigo) {
-    static const struct {
-        int codigo;
-        const char16_t *sigla;
-    } ufs[] = {{11, u"RO"}, {12, u"AC"}, {13, u"AM"}, {14, u"RR"}, {15, u"PA"}, {16, u"AP"}, {17, u"TO"},
-               {21, u"MA"}, {22, u"PI"}, {23, u"CE"}, {24, u"RN"}, {25, u"PB"}, {26, u"PE"}, {27, u"AL"},
-               {28, u"SE"}, {29, u"BA"}, {31, u"MG"}, {32, u"ES"}, {33, u"RJ"}, {35, u"SP"}, {41, u"PR"},
-               {42, u"SC"}, {43, u"RS"}, {50, u"MS"}, {51, u"MT"}, {52, u"GO"}, {53, u"DF"}};
-    for (const auto &u : ufs)
+// The abbreviation of the state with this IBGE code, "00" where no state has it.
+QString UFPorCodigo(int codigo) {
+    for (const auto &u : Ativacao::unidadesFederativas())
         if (u.codigo == codigo)
-            return u.sigla;
-    return u"00";
+            return QLatin1String(u.sigla);
+    return QStringLiteral("00");
 }
 
 bool sucesso(const QByteArray &resposta) {
-    const QList<QByteArray> itens = Respostas::listaCampos(resposta);
-    return itens.size() >= 2 && itens.at(1) == "10000";
+    return Respostas::temCodigo(Respostas::listaCampos(resposta, 2), "10000");
 }
 
 QStringList cabecalho() {
@@ -225,7 +218,7 @@ bool adicionaCampoMFE(QStringList &l, const Rotulo &r, const QByteArray &campo) 
         const std::optional<int> n = Texto::inteiro(texto);
         if (!n)
             return false;
-        valor(UFPorCodigo(*n).toString() + QStringLiteral(" (") + Texto::aparado(texto) + QLatin1Char(')'));
+        valor(UFPorCodigo(*n) + QStringLiteral(" (") + Texto::aparado(texto) + QLatin1Char(')'));
         return true;
     }
     case Forma::Traduzido:

@@ -68,8 +68,8 @@ Memo valida(int pagina, const QString &arquivo, LayoutCFe layout, bool cfeEmitid
         m.cor = Cor::TextoJanela;
         m.linhas << ok;
     } else if (m.linhas.size() == 2 && pagina == 9 && cfe &&
-               m.linhas.at(1).left(30) == QString::fromUtf8(xmlutil::NemValidoNemInvalido.data(),
-                                                            xmlutil::NemValidoNemInvalido.size())) {
+               m.linhas.at(1).startsWith(QString::fromUtf8(xmlutil::NemValidoNemInvalido.data(),
+                                                           xmlutil::NemValidoNemInvalido.size()))) {
         // An emitted CF-e: what the module added is not in the application's layout, and nothing else
         // is wrong.
         m.cor = Cor::TextoJanela;

@@ -43,16 +43,10 @@ QByteArray cfeTestePadrao() {
     return d;
 }
 
-namespace {
-bool temCodigo(const QList<QByteArray> &campos, const char *codigo) {
-    return campos.size() > 1 && campos.at(1) == codigo;
-}
-} // namespace
-
 DocumentoRetornado decodificaFimAFim(const QByteArray &resposta) {
     DocumentoRetornado r;
-    const QList<QByteArray> campos = Respostas::listaCampos(resposta);
-    r.sucesso = temCodigo(campos, "09000");
+    const QList<QByteArray> campos = Respostas::listaCampos(resposta, 3);
+    r.sucesso = Respostas::temCodigo(campos, "09000");
     if (!r.sucesso || campos.size() < 3)
         return r;
     r.mensagem = Texto::paraExibicao(campos.at(2));
@@ -102,7 +96,7 @@ void decodificaEmissao(const QByteArray &resposta, const TextosEmissao &t, Docum
 
 DocumentoRetornado decodificaVenda(const QByteArray &resposta) {
     DocumentoRetornado r;
-    r.sucesso = temCodigo(Respostas::listaCampos(resposta), "06000");
+    r.sucesso = Respostas::temCodigo(Respostas::listaCampos(resposta, 2), "06000");
     if (r.sucesso)
         decodificaEmissao(resposta,
                           {QStringLiteral("---- Informações do CFe emitido ----------------------"),

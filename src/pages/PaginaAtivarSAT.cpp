@@ -19,7 +19,7 @@ PaginaAtivarSAT::PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &es
     uf_->setObjectName(QStringLiteral("cboUF"));
     uf_->setEditable(false);
     l->setBuddy(uf_);
-    for (const auto &u : Catalogo::unidadesFederativas())
+    for (const auto &u : Ativacao::unidadesFederativas())
         uf_->addItem(QLatin1String(u.sigla), u.codigo);
     uf_->setCurrentIndex(5); // CE
     entradas()->addWidget(l, 2, 0);

@@ -87,7 +87,6 @@ void PaginaCancelarUltimaVenda::EdtCaminhoChange() {
 }
 
 void PaginaCancelarUltimaVenda::BtnGeraCanc_9Click() {
-    estado_.ChaveCanc.clear();
     const Cancelamento::ValoresCFe valores = Cancelamento::leCFeEmitido(Texto::aparado(caminho_->text()));
     estado_.ChaveCanc = valores.chave;
     const QByteArray doc = Cancelamento::MontaCFeCanc(valores, true);

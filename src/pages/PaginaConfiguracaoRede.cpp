@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
@@ -40,6 +39,14 @@ QComboBox *criaLista(QWidget *pai, QGridLayout *grade, const QString &nome, cons
     return c;
 }
 
+// A list's position as the configuration reads it: the item whose text the list shows, -1 when the user
+// typed a text that is none of them.
+int posicaoLista(const QComboBox *lista) {
+    if (!lista->isEditable())
+        return lista->currentIndex();
+    return lista->findText(lista->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 Configuracao::Lista lista(const QComboBox *c) {
     return {posicaoLista(c), c->currentText()};
 }
@@ -65,16 +72,10 @@ QGridLayout *quadro(QWidget *pai, QFrame **f) {
 
 } // namespace
 
-int posicaoLista(const QComboBox *lista) {
-    if (!lista->isEditable())
-        return lista->currentIndex();
-    return lista->findText(lista->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
 // ---- page 1 ------------------------------------------------------------------------------------------
 
 PaginaConfInterface::PaginaConfInterface(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
-    : PaginaOperacao(op, estado, pai) {
+    : PaginaConfiguracao(op, estado, pai) {
     QGridLayout *g = entradas();
     CbotipoInter_ = criaLista(this, g, QStringLiteral("CbotipoInter"), QStringLiteral("Interface:"),
                               {QStringLiteral("ETHERNET")}, 0, 0);
@@ -94,8 +95,7 @@ PaginaConfInterface::PaginaConfInterface(const Catalogo::Operacao &op, EstadoCon
     Edtproxy_senha_ =
         criaEdicao(QStringLiteral("Edtproxy_senha"), QStringLiteral("Senha do Proxy:"), 64, 6, 0);
     Edtproxy_senha_->setEchoMode(QLineEdit::Password);
-    LblEdtCodRede_ =
-        criaEdicao(QStringLiteral("LblEdtCodRede"), QStringLiteral("Código de Ativação:"), 32, 6, 2);
+    codigo_ = criaEdicao(QStringLiteral("LblEdtCodRede"), QStringLiteral("Código de Ativação:"), 32, 6, 2);
     for (QLineEdit *e : {EdtlanIP_, EdtlanMask_, EdtlanGW_, EdtlanDNS1_, EdtlanDNS2_, Edtproxy_ip_,
                          Edtproxy_porta_, Edtproxy_user_, Edtproxy_senha_})
         e->setEnabled(false);
@@ -123,12 +123,12 @@ bool PaginaConfInterface::antesDeMostrar() {
 }
 
 // The activation code goes as typed on both configuration pages.
-QStringList PaginaConfInterface::valoresComando() const {
-    return {LblEdtCodRede_->text(), estado_.DadosConfiguracao};
+QStringList PaginaConfiguracao::valoresComando() const {
+    return {codigo_->text(), estado_.DadosConfiguracao};
 }
 
-std::vector<Argumento> PaginaConfInterface::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(LblEdtCodRede_->text())),
+std::vector<Argumento> PaginaConfiguracao::argumentosChamada() const {
+    return {Argumento::Txt(Texto::paraBytes(codigo_->text())),
             Argumento::Txt(Texto::paraBytes(estado_.DadosConfiguracao))};
 }
 
@@ -162,7 +162,7 @@ PaginaConfInterfaceMFE::Rede PaginaConfInterfaceMFE::criaRede(QGridLayout *g, in
 
 PaginaConfInterfaceMFE::PaginaConfInterfaceMFE(const Catalogo::Operacao &op, EstadoConsole &estado,
                                                QWidget *pai)
-    : PaginaOperacao(op, estado, pai) {
+    : PaginaConfiguracao(op, estado, pai) {
     QGridLayout *g = entradas();
     QFrame *q1, *q2;
     rede1_ = criaRede(quadro(this, &q1), 1, QStringLiteral("ETHERNET"));
@@ -210,9 +210,9 @@ PaginaConfInterfaceMFE::PaginaConfInterfaceMFE(const Catalogo::Operacao &op, Est
     g->addWidget(operadoras, 2, 1);
 
     auto *gc = new QGridLayout;
-    LblEdtMFECodRede_ =
+    codigo_ =
         criaEdicao(QStringLiteral("LblEdtMFECodRede"), QStringLiteral("Código de Ativação:"), 0, 0, 0, gc);
-    LblEdtMFECodRede_->setEchoMode(QLineEdit::Password);
+    codigo_->setEchoMode(QLineEdit::Password);
     gc->setColumnStretch(2, 1);
     g->addLayout(gc, 3, 0, 1, 2);
 
@@ -288,18 +288,9 @@ bool PaginaConfInterfaceMFE::antesDeMostrar() {
     return true;
 }
 
-QStringList PaginaConfInterfaceMFE::valoresComando() const {
-    return {LblEdtMFECodRede_->text(), estado_.DadosConfiguracao};
-}
-
-std::vector<Argumento> PaginaConfInterfaceMFE::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(LblEdtMFECodRede_->text())),
-            Argumento::Txt(Texto::paraBytes(estado_.DadosConfiguracao))};
-}
-
 QStringList PaginaConfInterface::analisa() const {
     return Analise::configurarInterfaceDeRede(
-        LblEdtCodRede_->text(),
+        codigo_->text(),
         {posicaoLista(CbotipoLan_), EdtlanIP_->text(), EdtlanMask_->text(), EdtlanGW_->text(),
          EdtlanDNS1_->text(), EdtlanDNS2_->text()},
         {posicaoLista(cboProxy_), Edtproxy_ip_->text(), Edtproxy_porta_->text()});
@@ -313,6 +304,6 @@ QStringList PaginaConfInterfaceMFE::analisa() const {
     auto proxy = [](const Rede &r) {
         return Analise::Proxy{posicaoLista(r.proxy), r.proxyIP->text(), r.proxyPorta->text()};
     };
-    return Analise::configurarInterfaceDeRedeMFE(LblEdtMFECodRede_->text(), rede(rede1_), rede(rede2_),
-                                                 proxy(rede1_), proxy(rede2_));
+    return Analise::configurarInterfaceDeRedeMFE(codigo_->text(), rede(rede1_), rede(rede2_), proxy(rede1_),
+                                                 proxy(rede2_));
 }

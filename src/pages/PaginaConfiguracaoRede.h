@@ -9,11 +9,19 @@
 class QComboBox;
 class GrupoRadio;
 
-// A list's position as the configuration reads it: the item whose text the list shows, -1 when the user
-// typed a text that is none of them.
-int posicaoLista(const QComboBox *lista);
+// What both pages send: the activation code as typed and the document Mostrar built.
+class PaginaConfiguracao : public PaginaOperacao {
+    Q_OBJECT
+public:
+    using PaginaOperacao::PaginaOperacao;
 
-class PaginaConfInterface : public PaginaOperacao {
+protected:
+    QStringList valoresComando() const override;
+    std::vector<Argumento> argumentosChamada() const override;
+    QLineEdit *codigo_ = nullptr; // LblEdtCodRede, LblEdtMFECodRede
+};
+
+class PaginaConfInterface : public PaginaConfiguracao {
     Q_OBJECT
 public:
     PaginaConfInterface(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
@@ -24,18 +32,15 @@ public slots:
 
 protected:
     bool antesDeMostrar() override;
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
     QStringList analisa() const override;
 
 private:
     QComboBox *CbotipoInter_, *CbotipoLan_, *cboProxy_;
     QLineEdit *EdtlanIP_, *EdtlanMask_, *EdtlanGW_, *EdtlanDNS1_, *EdtlanDNS2_;
     QLineEdit *Edtproxy_ip_, *Edtproxy_porta_, *Edtproxy_user_, *Edtproxy_senha_;
-    QLineEdit *LblEdtCodRede_;
 };
 
-class PaginaConfInterfaceMFE : public PaginaOperacao {
+class PaginaConfInterfaceMFE : public PaginaConfiguracao {
     Q_OBJECT
 public:
     PaginaConfInterfaceMFE(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
@@ -53,8 +58,6 @@ public slots:
 
 protected:
     bool antesDeMostrar() override;
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
     QStringList analisa() const override;
 
 private:
@@ -73,5 +76,4 @@ private:
     Rede rede1_, rede2_;
     QLineEdit *EdtMFEUsuario_, *EdtMFESenha_, *EdtMFEPhone_, *EdtMFEAPN_;
     GrupoRadio *CboPrio_;
-    QLineEdit *LblEdtMFECodRede_;
 };

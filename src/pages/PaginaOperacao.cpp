@@ -280,14 +280,18 @@ void PaginaOperacao::mostraAnalise(const QStringList &achados) {
     }
 }
 
+void PaginaOperacao::falha(const std::exception &e) {
+    janela().CursorDefault();
+    Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+}
+
 void PaginaOperacao::validaXml(const QString &arquivo, bool cfe) {
     ValidacaoXml::Memo m;
     janela().CursorWait();
     try {
         m = ValidacaoXml::valida(pagina(), arquivo, janela().layoutCFe(), cfe, janela().pastaPrograma());
     } catch (const std::exception &e) {
-        janela().CursorDefault();
-        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+        falha(e);
         return;
     }
     janela().CursorDefault();
@@ -306,12 +310,17 @@ void PaginaOperacao::adicionaResposta(const QString &linha) {
         memoResposta_->appendPlainText(texto);
 }
 
-void PaginaOperacao::adicionaRespostaEmPartes(const QString &texto) {
-    // Pieces of this many characters take the memo a few tens of milliseconds each.
-    constexpr qsizetype Parte = 256 * 1024;
+void PaginaOperacao::descarregaPendentes() {
+    // The lines were made fit for the memo as they were added.
     if (!respostaPendente_.isEmpty())
         memoResposta_->appendPlainText(respostaPendente_.join(QLatin1Char('\n')));
     respostaPendente_.clear();
+}
+
+void PaginaOperacao::adicionaRespostaEmPartes(const QString &texto) {
+    // Pieces of this many characters take the memo a few tens of milliseconds each.
+    constexpr qsizetype Parte = 256 * 1024;
+    descarregaPendentes();
     const QString t = Texto::paraMemo(texto);
     const qsizetype n = t.size();
     for (qsizetype i = 0; i <= n;) {
@@ -349,17 +358,10 @@ void PaginaOperacao::BtnExecutaClick() {
             retorno = Espera::executa(this, QLatin1String(op.nome),
                                       [&op, &f, ns, args] { return f.chama(op, ns, args); });
         }
-    } catch (const std::exception &e) {
-        janela().CursorDefault();
-        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
-        return;
-    }
-    estado_.RetornoMFE = retorno;
-    try {
+        estado_.RetornoMFE = retorno;
         mostraResposta();
     } catch (const std::exception &e) {
-        janela().CursorDefault();
-        Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
+        falha(e);
         return;
     }
     janela().CursorDefault();
@@ -377,10 +379,7 @@ void PaginaOperacao::mostraResposta() {
         explicit Preenchimento(PaginaOperacao &pg) : p(pg) { p.preenchendoResposta_ = true; }
         ~Preenchimento() {
             p.preenchendoResposta_ = false;
-            if (!p.respostaPendente_.isEmpty())
-                p.memoResposta_->appendPlainText(
-                    Texto::paraMemo(p.respostaPendente_.join(QLatin1Char('\n'))));
-            p.respostaPendente_.clear();
+            p.descarregaPendentes();
             if (p.respostaNoFim_)
                 posiciona(p.memoResposta_, QTextCursor::End);
             else

@@ -113,6 +113,9 @@ protected:
 
 private:
     QStringList respostaPendente_; // lines added while mostraResposta fills the memo
+    void descarregaPendentes();    // the pending lines into the reply memo
+    // A failure that ends an action: the cursor restored, the reason in an error box.
+    void falha(const std::exception &e);
     bool preenchendoResposta_ = false;
     QLabel *titulo_;
     QTabWidget *pc_;

@@ -61,27 +61,13 @@ std::string chaveDe(xmlAttr *a) {
     return chave(a->ns ? S(a->ns->href) : std::string(), S(a->name));
 }
 
-std::vector<xmlNode *> filhos(xmlNode *n) {
-    std::vector<xmlNode *> r;
-    for (xmlNode *c = n ? n->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            r.push_back(c);
-    return r;
-}
-
-std::string apara(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
 void coletaMensagens(void *ctx, xmlError *e) {
     auto *s = static_cast<std::string *>(ctx);
     if (!e || !e->message || e->level < XML_ERR_ERROR)
         return;
     if (!s->empty())
         *s += "; ";
-    *s += apara(e->message);
+    *s += aparaMensagem(e->message);
 }
 
 // A schema file named by another, made safe: only a plain relative name beside the schema (or in a folder
@@ -218,7 +204,7 @@ void Esquema::Dados::incorporaInclusoes(xmlNode *raiz, const fs::path &pasta, st
                                         int nivel) {
     if (nivel > 16)
         throw ErroXml("O esquema " + nome + " inclui arquivos em profundidade demais.");
-    for (xmlNode *c : filhos(raiz)) {
+    for (xmlNode *c : filhosElementos(raiz)) {
         if (!ehXsd(c, "include"))
             continue;
         fs::path alvo = referenciaSegura(pasta, atributo(c, "schemaLocation"), nome);
@@ -227,7 +213,7 @@ void Esquema::Dados::incorporaInclusoes(xmlNode *raiz, const fs::path &pasta, st
         if (vistos.insert(canon).second) {
             Documento inc = leArquivoDeEsquema(alvo);
             incorporaInclusoes(inc.raiz(), alvo.parent_path(), vistos, nivel + 1);
-            for (xmlNode *def : filhos(inc.raiz())) {
+            for (xmlNode *def : filhosElementos(inc.raiz())) {
                 if (ehXsd(def, "include"))
                     continue;
                 xmlNode *copia = xmlDocCopyNode(def, documento.doc(), 1);
@@ -251,7 +237,7 @@ void Esquema::Dados::verificaImportacoes(xmlNode *raiz, const fs::path &pasta, s
                                          int nivel) {
     if (nivel > 16)
         throw ErroXml("O esquema " + nome + " importa arquivos em profundidade demais.");
-    for (xmlNode *c : filhos(raiz)) {
+    for (xmlNode *c : filhosElementos(raiz)) {
         if (!ehXsd(c, "import") && !ehXsd(c, "include") && !ehXsd(c, "redefine") && !ehXsd(c, "override"))
             continue;
         if (ehXsd(c, "import") && !temAtributo(c, "schemaLocation"))
@@ -270,7 +256,7 @@ void Esquema::Dados::indexa() {
     tns = atributo(raiz, "targetNamespace");
     elementosQualificados = atributo(raiz, "elementFormDefault") == "qualified";
     atributosQualificados = atributo(raiz, "attributeFormDefault") == "qualified";
-    for (xmlNode *c : filhos(raiz)) {
+    for (xmlNode *c : filhosElementos(raiz)) {
         const std::string n = atributo(c, "name");
         if (ehXsd(c, "element"))
             globais[n] = c;
@@ -293,7 +279,7 @@ void Esquema::Dados::criaGemeos() {
     xmlNode *raiz = documento.raiz();
     std::vector<xmlNode *> locais;
     std::function<void(xmlNode *)> busca = [&](xmlNode *n) {
-        for (xmlNode *c : filhos(n)) {
+        for (xmlNode *c : filhosElementos(n)) {
             if (ehXsd(c, "redefine") || ehXsd(c, "override") || ehXsd(c, "annotation"))
                 continue;
             if (ehXsd(c, "element") && n != raiz && temAtributo(c, "name"))
@@ -317,7 +303,7 @@ void Esquema::Dados::criaGemeos() {
                     xmlNewNs(gemeo, ns->href, ns->prefix);
         for (xmlNs *ns = local->nsDef; ns; ns = ns->next)
             xmlNewNs(gemeo, ns->href, ns->prefix);
-        for (xmlNode *c : filhos(local)) {
+        for (xmlNode *c : filhosElementos(local)) {
             // Identity constraints have schema-wide names; they are checked where the element stands.
             if (ehXsd(c, "unique") || ehXsd(c, "key") || ehXsd(c, "keyref"))
                 continue;
@@ -325,7 +311,7 @@ void Esquema::Dados::criaGemeos() {
         }
         std::function<void(xmlNode *)> semIds = [&](xmlNode *x) {
             xmlUnsetNsProp(x, nullptr, X("id"));
-            for (xmlNode *c : filhos(x))
+            for (xmlNode *c : filhosElementos(x))
                 semIds(c);
         };
         semIds(gemeo);
@@ -361,7 +347,7 @@ void Esquema::Dados::coletaParticulas(xmlNode *grupo, Declaracao &d, bool obriga
     const bool escolha = ehXsd(grupo, "choice");
     const bool minimoZero = atributo(grupo, "minOccurs") == "0";
     const bool obrig = obrigatorio && !escolha && !minimoZero;
-    for (xmlNode *c : filhos(grupo)) {
+    for (xmlNode *c : filhosElementos(grupo)) {
         if (ehXsd(c, "element"))
             adicionaFilho(c, d, obrig);
         else if (ehXsd(c, "sequence") || ehXsd(c, "choice") || ehXsd(c, "all"))
@@ -373,7 +359,7 @@ void Esquema::Dados::coletaParticulas(xmlNode *grupo, Declaracao &d, bool obriga
                 continue;
             }
             const bool obrigGrupo = obrig && atributo(c, "minOccurs") != "0";
-            for (xmlNode *m : filhos(def))
+            for (xmlNode *m : filhosElementos(def))
                 if (ehXsd(m, "sequence") || ehXsd(m, "choice") || ehXsd(m, "all"))
                     coletaParticulas(m, d, obrigGrupo, nivel + 1);
         } else if (ehXsd(c, "any"))
@@ -384,7 +370,7 @@ void Esquema::Dados::coletaParticulas(xmlNode *grupo, Declaracao &d, bool obriga
 void Esquema::Dados::coletaAtributos(xmlNode *n, Declaracao &d, int nivel) const {
     if (nivel > 64)
         return;
-    for (xmlNode *c : filhos(n)) {
+    for (xmlNode *c : filhosElementos(n)) {
         if (ehXsd(c, "attribute")) {
             if (atributo(c, "use") == "prohibited")
                 continue;
@@ -414,11 +400,11 @@ void Esquema::Dados::coletaTipoComplexo(xmlNode *ct, Declaracao &d, int nivel) c
     d.conteudo = Declaracao::Conteudo::Complexo;
     coletaAtributos(ct, d, 0);
     coletaParticulas(ct, d, true, 0);
-    for (xmlNode *c : filhos(ct)) {
+    for (xmlNode *c : filhosElementos(ct)) {
         if (!ehXsd(c, "simpleContent") && !ehXsd(c, "complexContent"))
             continue;
         const bool conteudoSimples = ehXsd(c, "simpleContent");
-        for (xmlNode *der : filhos(c)) {
+        for (xmlNode *der : filhosElementos(c)) {
             if (!ehXsd(der, "extension") && !ehXsd(der, "restriction"))
                 continue;
             auto [ns, base] = resolve(der, atributo(der, "base"));
@@ -470,7 +456,7 @@ const Declaracao &Esquema::Dados::declaracao(xmlNode *e) const {
         else if (ns == tns && simples.count(local))
             d->conteudo = Declaracao::Conteudo::Simples;
     } else {
-        for (xmlNode *c : filhos(e)) {
+        for (xmlNode *c : filhosElementos(e)) {
             if (ehXsd(c, "complexType"))
                 coletaTipoComplexo(c, *d, 0);
             else if (ehXsd(c, "simpleType"))
@@ -666,7 +652,7 @@ struct ValidacaoPorElemento::Estado {
             n = n->parent;
         b.no = n && n->_private ? static_cast<xmlNode *>(n->_private) : est->raizDaVez;
         b.codigo = e->code;
-        b.mensagem = apara(e->message ? e->message : "");
+        b.mensagem = aparaMensagem(e->message ? e->message : "");
         b.str1 = e->str1 ? e->str1 : "";
         b.str2 = e->str2 ? e->str2 : "";
         est->coletados.push_back(std::move(b));
@@ -931,15 +917,20 @@ std::string ValidacaoPorElemento::Estado::traduz(const ErroBruto &e) const {
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_1:
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_3:
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_4: {
+        // Those of 'nomes' that the declaration of element 'e' requires, in either namespace.
+        auto obrigatoriosEntre = [&](xmlNode *e, const std::vector<std::string> &nomes) {
+            std::vector<std::string> r;
+            const Info *i = e && info.count(e) ? &info.at(e) : nullptr;
+            if (i && i->decl)
+                for (const auto &n : nomes)
+                    if (i->decl->obrigatorios.count(chave(std::string(), n)) ||
+                        i->decl->obrigatorios.count(chave(esquema.tns, n)))
+                        r.push_back(n);
+            return r;
+        };
         if (corpo.rfind("Missing child element", 0) == 0) {
             auto nomes = esperados(corpo);
-            const Info *io = info.count(o) ? &info.at(o) : nullptr;
-            std::vector<std::string> obrig;
-            if (io && io->decl)
-                for (const auto &n : nomes)
-                    if (io->decl->obrigatorios.count(chave(std::string(), n)) ||
-                        io->decl->obrigatorios.count(chave(esquema.tns, n)))
-                        obrig.push_back(n);
+            const std::vector<std::string> obrig = obrigatoriosEntre(o, nomes);
             if (obrig.size() == 1 || nomes.size() == 1)
                 return quem + ": falta o elemento '" + (obrig.size() == 1 ? obrig[0] : nomes[0]) + "'.";
             return quem + ": falta um dos elementos " + lista(nomes) + ".";
@@ -959,13 +950,7 @@ std::string ValidacaoPorElemento::Estado::traduz(const ErroBruto &e) const {
                 return quem + " não é esperado neste ponto de '" + nomePai +
                        "' (fora de ordem ou em excesso).";
             // Something required is missing before it, unless what is expected comes later on.
-            const Info *ip = pai && info.count(pai) ? &info.at(pai) : nullptr;
-            std::vector<std::string> obrig;
-            for (const auto &n : nomes)
-                if (ip && ip->decl &&
-                    (ip->decl->obrigatorios.count(chave(std::string(), n)) ||
-                     ip->decl->obrigatorios.count(chave(esquema.tns, n))))
-                    obrig.push_back(n);
+            const std::vector<std::string> obrig = obrigatoriosEntre(pai, nomes);
             bool adiante = false;
             for (xmlNode *s = o->next; s; s = s->next)
                 for (const auto &n : nomes)

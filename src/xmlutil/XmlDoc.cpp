@@ -155,12 +155,6 @@ long posicaoNoTexto(std::string_view t, int linha, int coluna) {
     return pos + (coluna > 0 ? coluna - 1 : 0);
 }
 
-std::string apara(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
 struct PrimeiroErro {
     bool houve = false;
     int codigo = 0;
@@ -174,7 +168,7 @@ void guardaPrimeiroErro(void *, xmlError *e) {
         return;
     t_primeiro->houve = true;
     t_primeiro->codigo = e->code ? e->code : -3;
-    t_primeiro->motivo = e->message ? apara(e->message) : "Documento XML inválido.";
+    t_primeiro->motivo = e->message ? aparaMensagem(e->message) : "Documento XML inválido.";
     t_primeiro->linha = e->line;
     t_primeiro->coluna = e->int2;
 }
@@ -223,7 +217,7 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
                 r.coluna = primeiro.coluna;
             } else {
                 r.codigo = e && e->code ? e->code : -3;
-                r.motivo = e && e->message ? apara(e->message) : "Documento XML inválido.";
+                r.motivo = e && e->message ? aparaMensagem(e->message) : "Documento XML inválido.";
                 r.linha = e ? e->line : 0;
                 r.coluna = e ? e->int2 : 0;
             }
@@ -583,6 +577,12 @@ std::string escapaTexto(std::string_view v) {
 
 std::string escapaValor(std::string_view v) {
     return escapa(v, true);
+}
+
+std::string aparaMensagem(std::string m) {
+    while (!m.empty() && (m.back() == '\n' || m.back() == '\r' || m.back() == ' '))
+        m.pop_back();
+    return m;
 }
 
 std::vector<xmlNode *> filhosElementos(xmlNode *no) {

@@ -112,5 +112,7 @@ std::string escapaValor(std::string_view valor);
 // Children of a node that are elements, in order.
 std::vector<xmlNode *> filhosElementos(xmlNode *no);
 std::string nomeDe(xmlNode *no);
+// A libxml2 message without the line break and blanks it ends with.
+std::string aparaMensagem(std::string m);
 
 } // namespace xmlutil
