@@ -47,16 +47,12 @@ PaginaCancelarUltimaVenda::PaginaCancelarUltimaVenda(const Catalogo::Operacao &o
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaCancelarUltimaVenda::BtnNaveg_9Click);
 }
 
-QString PaginaCancelarUltimaVenda::nome() const {
-    return Arquivos::nomeParte(Texto::aparado(caminho_->text()));
-}
-
 QString PaginaCancelarUltimaVenda::arquivoGerado() const {
-    return janela().pastaPrograma() + QStringLiteral("Temp/Canc_") + nome();
+    return janela().pastaPrograma() + QStringLiteral("Temp/Canc_") + nomeEscolhido();
 }
 
 QString PaginaCancelarUltimaVenda::arquivoRetorno() const {
-    return janela().pastaPrograma() + QStringLiteral("Retornos/RespCanc_") + nome();
+    return janela().pastaPrograma() + QStringLiteral("Retornos/RespCanc_") + nomeEscolhido();
 }
 
 void PaginaCancelarUltimaVenda::CheckCFeClick() {
@@ -94,7 +90,8 @@ void PaginaCancelarUltimaVenda::BtnGeraCanc_9Click() {
     btnBrowserCanc_->setEnabled(false);
     if (!gravaOuAvisa(this, arquivoGerado(), doc + "\r\n"))
         return;
-    Dialogos::atual().mensagem(this, QStringLiteral("CFeCanc gerado na pasta Temp com nome: Canc_") + nome());
+    Dialogos::atual().mensagem(this, QStringLiteral("CFeCanc gerado na pasta Temp com nome: Canc_") +
+                                         nomeEscolhido());
     btnBrowserCanc_->setEnabled(true);
     lblchCanc_->setText(Texto::paraExibicao(estado_.ChaveCanc));
     lblchCanc_->setVisible(!estado_.ChaveCanc.isEmpty());
@@ -138,21 +135,11 @@ std::vector<Argumento> PaginaCancelarUltimaVenda::argumentosChamada() const {
             Argumento::Txt(estado_.ChaveCanc), Argumento::Txt(estado_.DadosCFe)};
 }
 
-void PaginaCancelarUltimaVenda::antesDaChamada() {
-    btnNaveg_->setEnabled(false);
-    nomeNaChamada_ = nome();
-}
-
 void PaginaCancelarUltimaVenda::decodificaResposta() {
-    const auto r = Cancelamento::decodificaCancelamento(estado_.RetornoMFE);
-    if (!r.sucesso)
-        return;
     const QString arquivo = QStringLiteral("RespCanc_") + nomeNaChamada_;
-    if (!apresenta(r, janela().pastaPrograma() + QStringLiteral("Retornos/") + arquivo))
-        return;
-    Dialogos::atual().mensagem(this, QStringLiteral("CFeCanc de retorno salvo na pasta Retornos com nome: ") +
-                                         arquivo);
-    btnNaveg_->setEnabled(true);
+    apresenta(Cancelamento::decodificaCancelamento(estado_.RetornoMFE),
+              janela().pastaPrograma() + QStringLiteral("Retornos/") + arquivo,
+              QStringLiteral("CFeCanc de retorno salvo na pasta Retornos com nome: ") + arquivo);
 }
 
 QStringList PaginaCancelarUltimaVenda::analisa() const {
@@ -170,11 +157,9 @@ void PaginaCancelarUltimaVenda::BtnBrowser_9Click() {
 }
 
 void PaginaCancelarUltimaVenda::BtnBrowserCanc_9Click() {
-    if (Arquivos::existe(arquivoGerado()))
-        OpenURL(arquivoGerado());
+    abreSeExiste(arquivoGerado());
 }
 
 void PaginaCancelarUltimaVenda::BtnNaveg_9Click() {
-    if (Arquivos::existe(arquivoRetorno()))
-        OpenURL(arquivoRetorno());
+    abreSeExiste(arquivoRetorno());
 }

@@ -32,16 +32,13 @@ protected:
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
     bool antesDeMostrar() override;
-    void antesDaChamada() override;
     void decodificaResposta() override;
     bool validaComoCFe() const override;
     QStringList analisa() const override;
 
 private:
-    QString nome() const; // name part of the trimmed path
     QCheckBox *checkCFe_;
     QPushButton *btnGeraCanc_;
     QPushButton *btnBrowserCanc_;
     QLabel *lblchCanc_;
-    QString nomeNaChamada_;
 };

@@ -82,13 +82,29 @@ std::vector<Argumento> PaginaDocumentoCFe::argumentosChamada() const {
             Argumento::Txt(estado_.DadosCFe)};
 }
 
-bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo) {
+void PaginaDocumentoCFe::antesDaChamada() {
+    btnNaveg_->setEnabled(false);
+    nomeNaChamada_ = nomeEscolhido();
+}
+
+QString PaginaDocumentoCFe::nomeEscolhido() const {
+    return Arquivos::nomeParte(Texto::aparado(caminho_->text()));
+}
+
+bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo,
+                                   const QString &salvo) {
+    if (!r.sucesso)
+        return false;
     janela().CursorDefault();
     if (r.mensagem)
         Dialogos::atual().mensagem(this, *r.mensagem);
     for (const QString &l : r.linhas)
         adicionaResposta(l);
-    return r.completo && gravaOuAvisa(this, arquivo, r.documento);
+    if (!r.completo || !gravaOuAvisa(this, arquivo, r.documento))
+        return false;
+    Dialogos::atual().mensagem(this, salvo);
+    btnNaveg_->setEnabled(true);
+    return true;
 }
 
 void PaginaDocumentoCFe::abreEscolhido() {
@@ -125,24 +141,14 @@ bool PaginaTesteFimAFim::antesDeMostrar() {
     return true;
 }
 
-void PaginaTesteFimAFim::antesDaChamada() {
-    btnNaveg_->setEnabled(false);
-}
-
 void PaginaTesteFimAFim::decodificaResposta() {
-    const auto r = Venda::decodificaFimAFim(estado_.RetornoMFE);
-    if (!r.sucesso)
-        return;
-    if (!apresenta(r, arquivoRetorno()))
-        return;
-    Dialogos::atual().mensagem(this, QStringLiteral("CFe de retorno salvo na pasta Retornos"));
-    btnNaveg_->setEnabled(true);
+    apresenta(Venda::decodificaFimAFim(estado_.RetornoMFE), arquivoRetorno(),
+              QStringLiteral("CFe de retorno salvo na pasta Retornos"));
 }
 
 void PaginaTesteFimAFim::BtnBrowserClick() {
     // The returned test CF-e, not the chosen input file.
-    if (Arquivos::existe(arquivoRetorno()))
-        OpenURL(arquivoRetorno());
+    abreSeExiste(arquivoRetorno());
 }
 
 // Page 8
@@ -165,8 +171,7 @@ QStringList PaginaEnviarDadosVenda::analisa() const {
 }
 
 QString PaginaEnviarDadosVenda::arquivoRetorno() const {
-    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_") +
-           Arquivos::nomeParte(Texto::aparado(caminho_->text()));
+    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_") + nomeEscolhido();
 }
 
 bool PaginaEnviarDadosVenda::antesDeMostrar() {
@@ -175,22 +180,16 @@ bool PaginaEnviarDadosVenda::antesDeMostrar() {
 }
 
 void PaginaEnviarDadosVenda::antesDaChamada() {
-    btnNaveg_->setEnabled(false);
+    PaginaDocumentoCFe::antesDaChamada();
     btnGeraXmlCanc_->setEnabled(false);
-    nomeNaChamada_ = Arquivos::nomeParte(Texto::aparado(caminho_->text()));
 }
 
 void PaginaEnviarDadosVenda::decodificaResposta() {
-    const auto r = Venda::decodificaVenda(estado_.RetornoMFE);
-    if (!r.sucesso)
-        return;
     const QString nome = QStringLiteral("Resp_") + nomeNaChamada_;
-    if (!apresenta(r, janela().pastaPrograma() + QStringLiteral("Retornos/") + nome))
-        return;
-    Dialogos::atual().mensagem(this,
-                               QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") + nome);
-    btnNaveg_->setEnabled(true);
-    btnGeraXmlCanc_->setEnabled(true);
+    if (apresenta(Venda::decodificaVenda(estado_.RetornoMFE),
+                  janela().pastaPrograma() + QStringLiteral("Retornos/") + nome,
+                  QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") + nome))
+        btnGeraXmlCanc_->setEnabled(true);
 }
 
 void PaginaEnviarDadosVenda::BtnBrowser_8Click() {
@@ -198,13 +197,12 @@ void PaginaEnviarDadosVenda::BtnBrowser_8Click() {
 }
 
 void PaginaEnviarDadosVenda::BtnNaveg_8Click() {
-    if (Arquivos::existe(arquivoRetorno()))
-        OpenURL(arquivoRetorno());
+    abreSeExiste(arquivoRetorno());
 }
 
 void PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click() {
     // The CF-e kept by the last successful sale; the customer group only at layout "0.06".
-    const QString nome = Arquivos::nomeParte(Texto::aparado(caminho_->text()));
+    const QString nome = nomeEscolhido();
     const QByteArray doc = Cancelamento::MontaCFeCanc(Cancelamento::leCFeEmitido(arquivoRetorno()),
                                                       janela().layoutCFe() == LayoutCFe::V006);
     if (!gravaOuAvisa(this, janela().pastaPrograma() + QStringLiteral("Para_Cancelar/C_") + nome,

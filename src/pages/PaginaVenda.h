@@ -41,8 +41,13 @@ protected:
     QStringList valoresComando() const override;
     std::vector<Argumento> argumentosChamada() const override;
     QStringList analisa() const override; // the activation code (page 4 does not check its file)
-    // Shows the message, adds the lines and keeps the returned document in 'arquivo'. True once kept.
-    bool apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo);
+    // The reply's "Abrir no Browser" waits for the next success; the chosen file's name is kept.
+    void antesDaChamada() override;
+    // A successful reply: shows its message, adds the lines and keeps the returned document in 'arquivo';
+    // once kept, says 'salvo' and enables the reply's "Abrir no Browser". True once kept.
+    bool apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo, const QString &salvo);
+    // Name part of the trimmed path.
+    QString nomeEscolhido() const;
     // DadosCFe as the command line and the preview show it: trimmed, each line on one line of the memo.
     QString documentoExibido() const;
     // The chosen file in the browser: its existence tested on the trimmed path, the path opened as typed.
@@ -57,6 +62,7 @@ protected:
     QPushButton *btnBrowser_;
     QPushButton *btnValidar_;
     QPushButton *btnNaveg_;
+    QString nomeNaChamada_; // name part of the path when the call was made
 };
 
 class PaginaTesteFimAFim : public PaginaDocumentoCFe {
@@ -72,7 +78,6 @@ public slots:
 
 protected:
     bool antesDeMostrar() override;
-    void antesDaChamada() override;
     void decodificaResposta() override;
 };
 
@@ -97,5 +102,4 @@ protected:
 
 private:
     QPushButton *btnGeraXmlCanc_;
-    QString nomeNaChamada_; // name part of the path when the call was made
 };

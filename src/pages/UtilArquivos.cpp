@@ -33,6 +33,11 @@ void OpenURL(const QString &URL) {
         Dialogos::atual().abreUrl(QUrl::fromLocalFile(QFileInfo(URL).absoluteFilePath()));
 }
 
+void abreSeExiste(const QString &arquivo) {
+    if (Arquivos::existe(arquivo))
+        OpenURL(arquivo);
+}
+
 bool gravaOuAvisa(QWidget *pai, const QString &caminho, const QByteArray &dados) {
     QString erro;
     if (Arquivos::grava(caminho, dados, &erro))

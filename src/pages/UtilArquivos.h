@@ -16,6 +16,8 @@ QByteArray LeArquivo(QWidget *pai, const QString &FileName);
 
 // Hands a file path or an address to the desktop's default handler (OpenURL). A path becomes a file URL.
 void OpenURL(const QString &URL);
+// The file in the browser when it exists.
+void abreSeExiste(const QString &arquivo);
 
 // Writes a file the console keeps (atomically). When it cannot be written, the error box names the file
 // and the reason, and false is returned.
