@@ -1,7 +1,7 @@
 // integrador-emulador: plays the Integrador middleware. It watches the Input folder, answers each
 // request file through the emulated device and writes the reply file to Output.
-#include "Armazem.h"
-#include "XmlDoc.h"
+#include "emulator/Armazem.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "Analise.h"
+#include "logic/Analise.h"
 
-#include "Arquivos.h"
-#include "Texto.h"
+#include "logic/Arquivos.h"
+#include "logic/Texto.h"
 
 #include <QDir>
 
@@ -180,11 +180,10 @@ QStringList enviarDadosVenda(const QString &codigoAtivacao, const QString &arqui
 QStringList cancelarUltimaVenda(const QString &codigoAtivacao, bool usaCFeEmitido, const QString &arquivo,
                                 const QString &pastaPrograma, bool dadosCFeVazio) {
     QStringList l = soCodigo(codigoAtivacao);
-    const QString cfeCanc =
-        usaCFeEmitido
-            ? QDir(pastaPrograma)
-                  .filePath(QStringLiteral("Temp/Canc_") + Arquivos::nomeParte(Texto::aparado(arquivo)))
-            : arquivo;
+    const QString cfeCanc = usaCFeEmitido
+                                ? Arquivos::caminhoSaida(pastaPrograma, Arquivos::Saida::CFeCancGerado,
+                                                         Arquivos::nomeParte(Texto::aparado(arquivo)))
+                                : arquivo;
     if (!Arquivos::existe(cfeCanc) || dadosCFeVazio)
         l << QStringLiteral("Arquivo CFeCanc inválido.");
     return l;

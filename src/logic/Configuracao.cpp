@@ -1,7 +1,7 @@
-#include "Configuracao.h"
+#include "logic/Configuracao.h"
 
-#include "Texto.h"
-#include "XmlDoc.h"
+#include "logic/Texto.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "StatusOperacional.h"
+#include "logic/StatusOperacional.h"
 
-#include "Ativacao.h"
-#include "RespostaXml.h"
-#include "Respostas.h"
-#include "Texto.h"
+#include "logic/Ativacao.h"
+#include "logic/RespostaXml.h"
+#include "logic/Respostas.h"
+#include "logic/Texto.h"
 
 #include <QStringView>
 #include <iterator>

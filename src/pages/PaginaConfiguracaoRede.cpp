@@ -1,8 +1,8 @@
-#include "PaginaConfiguracaoRede.h"
+#include "pages/PaginaConfiguracaoRede.h"
 
-#include "Analise.h"
-#include "GrupoRadio.h"
-#include "Texto.h"
+#include "logic/Analise.h"
+#include "logic/Texto.h"
+#include "pages/GrupoRadio.h"
 
 #include <QComboBox>
 #include <QFrame>

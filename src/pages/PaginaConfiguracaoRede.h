@@ -3,8 +3,8 @@
 // govern when the user changes them.
 #pragma once
 
-#include "Configuracao.h"
-#include "PaginaOperacao.h"
+#include "logic/Configuracao.h"
+#include "pages/PaginaOperacao.h"
 
 class QComboBox;
 class GrupoRadio;

@@ -1,6 +1,6 @@
-#include "Esquema.h"
+#include "xmlutil/Esquema.h"
 
-#include "Validacao.h"
+#include "xmlutil/Validacao.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>

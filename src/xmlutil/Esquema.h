@@ -3,7 +3,7 @@
 // it stands (global or local), with the reasons in Portuguese.
 #pragma once
 
-#include "XmlDoc.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <memory>
 #include <string>

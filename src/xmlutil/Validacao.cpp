@@ -1,4 +1,4 @@
-#include "Validacao.h"
+#include "xmlutil/Validacao.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>

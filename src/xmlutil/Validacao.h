@@ -2,7 +2,7 @@
 // schema, collecting each distinct reason.
 #pragma once
 
-#include "Esquema.h"
+#include "xmlutil/Esquema.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "XmlDoc.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,5 +1,5 @@
-#include "Configuracao.h"
-#include "Impressao.h"
+#include "comum/Impressao.h"
+#include "logic/Configuracao.h"
 
 #include <gtest/gtest.h>
 

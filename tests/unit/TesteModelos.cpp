@@ -1,6 +1,6 @@
 // The request preview of Mostrar, whose frame varies with the operation's row of the catalogue.
-#include "Impressao.h"
-#include "Modelos.h"
+#include "comum/Impressao.h"
+#include "pages/Modelos.h"
 
 #include <gtest/gtest.h>
 

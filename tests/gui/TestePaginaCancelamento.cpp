@@ -1,8 +1,8 @@
 // Page 9 (CancelarUltimaVenda) and page 8's cancellation document in the real window, on the test driver.
-#include "Apoio.h"
-#include "Cancelamento.h"
-#include "PaginaOperacao.h"
-#include "UIntegrador.h"
+#include "access/UIntegrador.h"
+#include "comum/Apoio.h"
+#include "logic/Cancelamento.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QCheckBox>
 #include <QDir>
