@@ -259,7 +259,7 @@ int main(int argc, char **argv) {
             if (ec)
                 continue;
             xmlutil::ResultadoParse pr;
-            auto doc = xmlutil::Documento::deArquivo(arq.string(), &pr, xmlutil::Modo::BytesOriginais);
+            auto doc = xmlutil::Documento::deArquivo(arq, &pr, xmlutil::Modo::BytesOriginais);
             const auto agoraMs = steady_clock::now();
             auto &v = vistos[arq];
             if (!doc.valido()) {

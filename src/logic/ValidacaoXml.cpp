@@ -55,7 +55,7 @@ Memo valida(Tipo tipo, const QString &arquivo, LayoutCFe layout, bool cfeEmitido
                      : QStringLiteral("Submetendo ao XSD de cancelamento do layout ")) +
                     versao + QStringLiteral(" ...");
     const std::vector<std::string> motivos = xmlutil::ValidarXmlComXsd(
-        QFile::encodeName(arquivo).toStdString(), QFile::encodeName(esquema).toStdString());
+        Arquivos::caminhoNativo(arquivo), Arquivos::caminhoNativo(esquema));
     for (size_t i = 0; i < motivos.size() && static_cast<qsizetype>(i) < MaximoDeMotivos; ++i)
         m.linhas << QString::fromUtf8(motivos[i]).split(QLatin1Char('\n'));
     if (static_cast<qsizetype>(motivos.size()) > MaximoDeMotivos)

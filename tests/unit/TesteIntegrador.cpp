@@ -314,6 +314,24 @@ TEST(RespostaIntegrador, IdentificadorPelaRegraDosInteiros) {
         leArquivoResposta("<Integrador><Erro><Valor>e<!--c--></Valor></Erro></Integrador>", 1).legivel);
 }
 
+TEST(RespostaIntegrador, RetornoEmCdataEntreEspacos) {
+    // A reply string in a CDATA section laid out on its own lines is the section's text; texts and sections
+    // side by side are one text.
+    const struct {
+        QByteArray retorno, esperado;
+    } casos[] = {
+        {"\n      <![CDATA[000001|08000|a<b&c||]]>\n    ", "000001|08000|a<b&c||"},
+        {"<![CDATA[000001|]]><![CDATA[08000||]]>", "000001|08000||"},
+        {"000001|<![CDATA[08000]]>||", "000001|08000||"},
+        {"  000001|08000||  ", "  000001|08000||  "}, // no section: the blanks are the text's own
+    };
+    for (const auto &c : casos) {
+        const QByteArray d = "<Integrador><Identificador><Valor>1</Valor></Identificador><Resposta><retorno>" +
+                             c.retorno + "</retorno></Resposta></Integrador>";
+        EXPECT_EQ(leArquivoResposta(d, 1).retorno, c.esperado) << c.retorno.toStdString();
+    }
+}
+
 namespace {
 // The calling thread touches files as an unprivileged user: the test's way to meet a folder it may not
 // write even when it runs as root.
