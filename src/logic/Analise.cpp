@@ -110,6 +110,12 @@ void codigo(QStringList &linhas, const QString &campo, Codigo assunto) {
         linhas << nome + QStringLiteral(" deve ter entre 8 e 32 caracteres");
 }
 
+void caracteresInvalidos(QStringList &linhas, const Configuracao::Campos &campos) {
+    for (const auto &[nome, valor] : campos)
+        if (Configuracao::temCaracteresInvalidos(valor))
+            linhas << nome + QStringLiteral(" contém caracteres de controle, que não podem ser enviados");
+}
+
 QStringList soCodigo(const QString &codigoAtivacao) {
     QStringList l;
     codigo(l, codigoAtivacao, Codigo::Ativacao);
