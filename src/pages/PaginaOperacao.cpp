@@ -66,6 +66,8 @@ QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai) {
     auto *m = new QPlainTextEdit(pai);
     m->setObjectName(nome);
     m->setReadOnly(true);
+    // Nothing typed into a memo is ever undone; the undo stack would only keep a copy of every text put in.
+    m->setUndoRedoEnabled(false);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setFont(fonteMonoespacada(10));
     // A memo takes whatever height the page leaves it: its preferred height would otherwise add to the
@@ -318,8 +320,8 @@ void PaginaOperacao::descarregaPendentes() {
 }
 
 void PaginaOperacao::adicionaRespostaEmPartes(const QString &texto) {
-    // Pieces of this many characters take the memo a few tens of milliseconds each.
-    constexpr qsizetype Parte = 256 * 1024;
+    // Pieces of this many characters take the memo some 10 to 20 ms each, so the window keeps answering.
+    constexpr qsizetype Parte = 128 * 1024;
     descarregaPendentes();
     const QString t = Texto::paraMemo(texto);
     const qsizetype n = t.size();
