@@ -1,11 +1,11 @@
 #include "app/UQuilora.h"
 
 #include "access/Catalogo.h"
+#include "access/DocumentoIntegrador.h"
 #include "access/PerfilIni.h"
 #include "access/Plataforma.h"
 #include "app/LeitorRtf.h"
 #include "pages/Dialogos.h"
-#include "pages/Modelos.h"
 #include "pages/PaginaOperacao.h"
 #include "pages/RegistroPaginas.h"
 
@@ -290,7 +290,7 @@ void TFQuilora::escreveModelos() {
         re->clear();
         QTextCursor c(re->document());
         bool primeira = true;
-        for (const auto &[texto, vermelho] : Modelos::modeloIntegrador(op)) {
+        for (const auto &[texto, vermelho] : DocumentoIntegrador::modelo(op)) {
             QTextCharFormat f;
             f.setForeground(vermelho ? QColor(255, 0, 0) : QColor(0, 0, 0));
             if (!primeira)

@@ -1,5 +1,6 @@
 #include "pages/PaginaOperacao.h"
 
+#include "access/DocumentoIntegrador.h"
 #include "access/Geradores.h"
 #include "access/UIntegrador.h"
 #include "logic/Analise.h"
@@ -7,7 +8,6 @@
 #include "logic/Texto.h"
 #include "pages/Dialogos.h"
 #include "pages/Espera.h"
-#include "pages/Modelos.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -249,7 +249,7 @@ void PaginaOperacao::BtnMostraClick() {
         QStringList preview = valoresPreview();
         preview.prepend(estado_.NumSessao);
         memoComando_->appendPlainText(
-            Texto::paraMemo(Modelos::previewIntegrador(op_, estado_.IdentificadorIntegrador, preview)
+            Texto::paraMemo(DocumentoIntegrador::previa(op_, estado_.IdentificadorIntegrador, preview)
                                 .join(QLatin1Char('\n'))));
     }
     abreNoInicio(memoComando_);
