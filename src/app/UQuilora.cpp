@@ -231,6 +231,10 @@ QString TFQuilora::pastaPrograma() const {
     return Plataforma::pastaPrograma();
 }
 
+QString TFQuilora::pastaDados() const {
+    return Plataforma::pastaDados();
+}
+
 QString TFQuilora::pastaIntegrador() const {
     return Plataforma::pastaIntegrador(ArquivoIni);
 }
@@ -246,8 +250,7 @@ void TFQuilora::FormCreate() {
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
     }
     TituloInicial = windowTitle();
-    const QFileInfo exe(Plataforma::caminhoExecutavel());
-    ArquivoIni = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    ArquivoIni = Plataforma::arquivoIni();
     NomeDLL.clear();
     RadioAcesso_->setEnabled(true);
     // The access mode remembered in the .ini; without one the user must choose before any operation.
