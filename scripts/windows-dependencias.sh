@@ -10,6 +10,7 @@
 # running the script again costs seconds. Sources and build trees live in $QV_WIN_TRABALHO (default
 # ~/.cache/quiloravoda-win/trabalho). The toolchain for the project's own cross-build is
 # scripts/windows/mingw-<target>.cmake. Patches applied to the sources are in scripts/windows/patches/<library>.
+# QV_WIN_JOBS sets the parallel jobs (default: the number of cores). Notes: scripts/windows/README.md.
 set -euo pipefail
 
 alvo=${1:-i686}
@@ -28,7 +29,7 @@ cache=${QV_WIN_CACHE:-$base/$alvo}
 trabalho=${QV_WIN_TRABALHO:-$base/trabalho}
 fontes=$trabalho/fontes
 obra=$trabalho/obra-$alvo
-jobs=$(nproc)
+jobs=${QV_WIN_JOBS:-$(nproc)}
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
@@ -215,9 +216,10 @@ constroi_openssl() {
         no-camellia no-idea no-seed no-mdc2 no-rc2 no-rc4 no-rc5 no-md4 no-whirlpool no-bf no-cast \
         no-aria no-sm2 no-sm3 no-sm4 no-siphash no-ocb no-scrypt no-cms no-ts no-ct no-ocsp \
         no-gost >configure.log)
-    # libcrypto alone: install_dev would want libssl too.
+    # libcrypto alone: install_dev, and the rule of libcrypto.pc, would build libssl too.
     make -C "$obra/$nome" -j"$jobs" build_generated >/dev/null
-    make -C "$obra/$nome" -j"$jobs" libcrypto.a libcrypto.pc >/dev/null
+    make -C "$obra/$nome" -j"$jobs" libcrypto.a >/dev/null
+    make -C "$obra/$nome" -o libssl.a libcrypto.pc >/dev/null
     mkdir -p "$cache/include/openssl" "$cache/lib/pkgconfig"
     install -m 0644 "$fonte"/include/openssl/*.h "$obra/$nome"/include/openssl/*.h "$cache/include/openssl"
     install -m 0644 "$obra/$nome/libcrypto.a" "$cache/lib"
@@ -257,7 +259,9 @@ biblioteca() {
     nome=$1
     local binario=$2
     shift 2
-    local inicio=$SECONDS carimbo="$cache/.carimbos/$nome" esperado d
+    local inicio=$SECONDS cpu carimbo="$cache/.carimbos/$nome" esperado d
+    cpu_filhos
+    cpu=$cpu_agora
     obtem_fonte "$binario" "$nome"
     esperado=$(
         echo "versao $versao"
@@ -275,11 +279,31 @@ biblioteca() {
     "constroi_$nome"
     echo "$esperado" >"$carimbo"
     rm -rf "${obra:?}/$nome"
-    printf '%s %s: pronta em %d min %02d s\n' "$nome" "$versao" $(((SECONDS - inicio) / 60)) \
-        $(((SECONDS - inicio) % 60))
+    informa_tempo "$nome $versao: pronta" "$inicio" "$cpu"
+}
+
+# Sets $cpu_agora to the seconds of processor time (user + system) the script's finished children have used
+# so far (the builtin times, run in this shell: a subshell has no children of its own).
+cpu_filhos() {
+    times >"$obra.tempos"
+    cpu_agora=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+                               printf "%d", t }' "$obra.tempos")
+}
+
+# Prints "$1 em M min SS s (processador: M min)" for the time since $SECONDS was $2 and the processor time
+# since cpu_filhos was $3 (on a shared machine the elapsed time says little; the processor time divided by
+# the number of cores is what an idle machine takes).
+informa_tempo() {
+    cpu_filhos
+    local decorrido=$((SECONDS - $2)) cpu=$((cpu_agora - $3))
+    printf '%s em %d min %02d s (processador: %d min %02d s)\n' "$1" $((decorrido / 60)) $((decorrido % 60)) \
+        $((cpu / 60)) $((cpu % 60))
 }
 
 inicio_total=$SECONDS
+mkdir -p "$trabalho"
+cpu_filhos
+cpu_total=$cpu_agora
 instala_ferramentas
 prepara_cache
 echo "Dependências Windows ($alvo) em $cache"
@@ -289,5 +313,5 @@ biblioteca openssl libssl-dev
 biblioteca zint libzint-dev
 biblioteca googletest libgtest-dev
 biblioteca qt qt6-base-dev sqlite
-printf 'Dependências Windows (%s) prontas em %d min %02d s; cache: %s\n' "$alvo" \
-    $(((SECONDS - inicio_total) / 60)) $(((SECONDS - inicio_total) % 60)) "$(du -sh "$cache" | cut -f1)"
+informa_tempo "Dependências Windows ($alvo) prontas" "$inicio_total" "$cpu_total"
+echo "Cache: $cache, $(du -sh "$cache" | cut -f1)"

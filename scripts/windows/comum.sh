@@ -49,14 +49,14 @@ qv_win_dlls() {
 }
 
 # Prepares Wine for the target's programs: a prefix of our own ($WINEPREFIX, default
-# ~/.cache/quiloravoda-win/wine), quiet, without the Mono and Gecko installers, and with the wine server
-# started persistent and the prefix booted before any program runs (otherwise the server and the
-# services that wineboot starts outlive the first program and keep a caller's output pipe open: ctest
+# ~/.cache/quiloravoda-win/wine), quiet, without the Mono and Gecko installers or menu entries, with the
+# wine server started persistent and the prefix booted before any program runs (otherwise the server and
+# the services that wineboot starts outlive the first program and keep a caller's output pipe open: ctest
 # then never ends). The windows platform needs the X display to exist before the server starts.
 qv_wine_prepara() {
     export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/quiloravoda-win/wine}
     export WINEDEBUG=${WINEDEBUG:--all}
-    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wineserver -p
     /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1

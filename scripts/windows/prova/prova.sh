@@ -15,6 +15,6 @@ cmake --build "$obra" >/dev/null
 qv_win_dlls "$obra" Core Gui Widgets Sql PrintSupport
 qv_wine_prepara
 cd "$obra"
-# Wine hands the program the Linux environment; the offscreen platform draws with the fonts of
-# QT_QPA_FONTDIR, a Windows path.
-QT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu' "$QV_WINE" prova.exe -platform offscreen
+# The offscreen platform draws with the fonts of QT_QPA_FONTDIR, a Windows path. Wine keeps the Linux
+# QT_* variables (and PATH, TEMP...) from Windows programs; WINEQT_X reaches them as QT_X.
+WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu' "$QV_WINE" prova.exe -platform offscreen
