@@ -169,11 +169,11 @@ autotools() {
         CC="$triplo-gcc-posix" CXX="$triplo-g++-posix" "$@" >configure.log)
 }
 
-# CMake build and install: source folder, cache arguments...
+# CMake build and install: source folder, cache arguments... A build tree left by a failed run is taken up
+# where it stopped (a finished one is deleted).
 cmake_instala() {
     local src=$1
     shift
-    rm -rf "$obra/$nome"
     cmake -S "$src" -B "$obra/$nome" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/toolchain.cmake" \
         -DCMAKE_INSTALL_PREFIX="$cache" -DCMAKE_BUILD_TYPE=Release "$@" >"$obra/$nome.configure.log"
     cmake --build "$obra/$nome" -j"$jobs" >"$obra/$nome.build.log"
@@ -181,12 +181,13 @@ cmake_instala() {
 }
 
 # SQLite for Qt's SQLite driver (Debian's Qt source has no copy of its own): the amalgamation, made with
-# tclsh on the build machine, compiled into a static library.
+# tclsh on the build machine, compiled into a static library, with the column metadata the driver calls.
 constroi_sqlite() {
     # configure tells Windows from its executables' suffix; Debian's Makefile builds its generators
     # (lemon...) for the build machine when told it cross-builds, whose executables have none.
     config_TARGET_EXEEXT=.exe autotools "$fonte" --disable-shared --enable-static --disable-tcl \
-        --disable-readline --disable-load-extension --enable-threadsafe CFLAGS=-O2
+        --disable-readline --disable-load-extension --enable-threadsafe \
+        CFLAGS="-O2 -DSQLITE_ENABLE_COLUMN_METADATA"
     make -C "$obra/$nome" -j"$jobs" CROSS_BUILDING=yes BEXE= lib_install >/dev/null
     mkdir -p "$cache/include" "$cache/lib/pkgconfig"
     install -m 0644 "$obra/$nome/sqlite3.h" "$fonte/src/sqlite3ext.h" "$cache/include"
@@ -248,7 +249,7 @@ constroi_qt() {
         -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_windeployqt=OFF \
         -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF \
         -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
-        -DFEATURE_sql_mimer=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
+        -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
         -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF \
         -DSQLite3_INCLUDE_DIR="$cache/include" -DSQLite3_LIBRARY="$cache/lib/libsqlite3.a"
 }
