@@ -18,8 +18,8 @@ qv_win_alvo() {
 
 # Copies into program folder $1 the DLLs a program built against the cache needs to start: the mingw
 # runtime, libxml2, zint, the Qt modules named after it (Core Gui Widgets ...) and the Qt plugins for
-# them, laid out beside the executable (platforms/, styles/, sqldrivers/, printsupport/, imageformats/),
-# where Qt looks for plugins first.
+# them, laid out beside the executable (platforms/, styles/, sqldrivers/, imageformats/), where Qt looks
+# for plugins first. Qt 6 has Windows printing inside Qt6PrintSupport.dll: no print-support plugin.
 qv_win_dlls() {
     local pasta=$1 m dll
     shift
@@ -42,10 +42,6 @@ qv_win_dlls() {
         mkdir -p "$pasta/sqldrivers"
         cp -u "$plugins/sqldrivers/qsqlite.dll" "$pasta/sqldrivers/"
     fi
-    if [[ " $* " == *" PrintSupport "* ]]; then
-        mkdir -p "$pasta/printsupport"
-        cp -u "$plugins/printsupport/windowsprintersupport.dll" "$pasta/printsupport/"
-    fi
 }
 
 # Prepares Wine for the target's programs: a prefix of our own ($WINEPREFIX, default
@@ -58,7 +54,7 @@ qv_wine_prepara() {
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
     mkdir -p "$WINEPREFIX"
-    /usr/lib/wine/wineserver -p
+    /usr/lib/wine/wineserver -p || true # already running: fine
     /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
 }
 
