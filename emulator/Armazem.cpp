@@ -1,20 +1,13 @@
 #include "emulator/Armazem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace emulador {
 
@@ -49,34 +42,16 @@ std::string desescapa(const std::string &s) {
 }
 
 std::string leArquivo(const std::string &caminho, bool &ok) {
-    std::ifstream f(caminho, std::ios::binary);
-    ok = static_cast<bool>(f);
-    if (!ok)
-        return {};
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    std::string dados;
+    ok = sistema::le(caminho, dados);
+    return dados;
 }
 
-bool gravaAtomico(const std::string &caminho, const std::string &dados, mode_t modo = 0644) {
-    const std::string tmp = caminho + ".tmp" + std::to_string(getpid());
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, modo);
-    if (fd < 0)
-        return false;
-    size_t feito = 0;
-    while (feito < dados.size()) {
-        ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        feito += size_t(n);
-    }
-    ::fdatasync(fd);
-    ::close(fd);
-    return ::rename(tmp.c_str(), caminho.c_str()) == 0;
+std::string agora() {
+    const std::tm tm = sistema::horaLocal(std::time(nullptr));
+    char b[32];
+    std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
+    return b;
 }
 
 std::string nomeSessao(const std::string &pasta, int n) {
@@ -101,11 +76,7 @@ const ArquivoProprio ArquivosProprios[] = {
 // A device fresh from the factory: its log already holds the power-on self-test.
 Estado novoEquipamento() {
     Estado e;
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char b[32];
-    std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
+    const std::string b = agora();
     const char *etapas[] = {"inicialização do software básico",
                             "verificação da memória de trabalho",
                             "verificação da memória de armazenamento",
@@ -120,24 +91,26 @@ Estado novoEquipamento() {
                             "rede padrão (DHCP)"};
     for (int ciclo = 1; ciclo <= 3; ++ciclo)
         for (const char *etapa : etapas)
-            e.log.push_back(std::string(b) + "|SAT|info|autoteste " + std::to_string(ciclo) + ": " + etapa +
+            e.log.push_back(b + "|SAT|info|autoteste " + std::to_string(ciclo) + ": " + etapa +
                             ": ok");
-    e.log.push_back(std::string(b) + "|SAT|info|equipamento pronto, aguardando ativação");
+    e.log.push_back(b + "|SAT|info|equipamento pronto, aguardando ativação");
     return e;
 }
 
 } // namespace
 
-Armazem::Armazem(std::string pasta) : pasta_(std::move(pasta)) {
-    ::mkdir(pasta_.c_str(), 0755);
-    ::mkdir((pasta_ + "/sessoes").c_str(), 0755);
-    trava_ = ::open((pasta_ + "/mfe-emulador.trava").c_str(), O_RDWR | O_CREAT, 0644);
+namespace {
+// The folders exist before the lock file is opened in them.
+std::string comPastas(std::string pasta) {
+    sistema::criaPasta(pasta);
+    sistema::criaPasta(pasta + "/sessoes");
+    return pasta;
 }
+} // namespace
 
-Armazem::~Armazem() {
-    if (trava_ >= 0)
-        ::close(trava_);
-}
+Armazem::Armazem(std::string pasta) : pasta_(comPastas(std::move(pasta))), trava_(pasta_ + "/mfe-emulador.trava") {}
+
+Armazem::~Armazem() = default;
 
 namespace {
 
@@ -289,7 +262,6 @@ bool Armazem::desserializa(const std::string &texto, Estado &e) {
 }
 
 void Armazem::carregaSeMudou() {
-    struct stat st {};
     const std::string arq = arquivoEstado();
     // What the files of their own hold: a fresh device drops them at its first save.
     auto leProprios = [&] {
@@ -298,19 +270,17 @@ void Armazem::carregaSeMudou() {
             gravados_.*a.campo = leArquivo(pasta_ + "/" + a.nome, lido);
         }
     };
-    if (::stat(arq.c_str(), &st) != 0) {
-        if (!carregado_ || selo_[0] != -1) {
+    sistema::Selo selo;
+    if (!sistema::selo(arq, selo)) {
+        if (!carregado_ || selo_ != sistema::Selo{}) {
             estado_ = novoEquipamento();
             leProprios();
         }
-        selo_[0] = selo_[1] = selo_[2] = -1;
+        selo_ = {};
         carregado_ = true;
         return;
     }
-    long long selo[3] = {static_cast<long long>(st.st_size),
-                         static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                         static_cast<long long>(st.st_ino)};
-    if (carregado_ && selo[0] == selo_[0] && selo[1] == selo_[1] && selo[2] == selo_[2])
+    if (carregado_ && selo == selo_)
         return; // nobody else wrote it: the state in memory is current
     bool ok = false;
     std::string texto = leArquivo(arq, ok);
@@ -322,18 +292,13 @@ void Armazem::carregaSeMudou() {
     } else {
         // Kept aside for inspection; the device starts fresh.
         const std::string aparte = arq + ".ilegivel-" + std::to_string(std::time(nullptr));
-        ::rename(arq.c_str(), aparte.c_str());
+        sistema::renomeia(arq, aparte);
         novo = novoEquipamento();
-        char b[32];
-        std::time_t t = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
-        novo.log.push_back(std::string(b) + "|SAT|erro|estado ilegível guardado em " + aparte +
+        novo.log.push_back(agora() + "|SAT|erro|estado ilegível guardado em " + aparte +
                            "; equipamento reiniciado");
     }
     estado_ = std::move(novo);
-    std::memcpy(selo_, selo, sizeof selo);
+    selo_ = selo;
     carregado_ = true;
 }
 
@@ -347,11 +312,11 @@ void Armazem::limpaSobras() {
         return p != std::string::npos && p + 4 < nome.size() &&
                nome.find_first_not_of("0123456789", p + 4) == std::string::npos;
     };
-    for (const auto &e : fs::directory_iterator(pasta_, ec))
-        if (temporario(e.path().filename().string()))
+    for (const auto &e : fs::directory_iterator(sistema::caminho(pasta_), ec))
+        if (temporario(sistema::utf8(e.path().filename())))
             fs::remove(e.path(), ec);
-    for (const auto &e : fs::directory_iterator(pasta_ + "/sessoes", ec)) {
-        const std::string nome = e.path().filename().string();
+    for (const auto &e : fs::directory_iterator(sistema::caminho(pasta_ + "/sessoes"), ec)) {
+        const std::string nome = sistema::utf8(e.path().filename());
         bool antiga = false;
         try {
             size_t fim = 0;
@@ -371,34 +336,20 @@ void Armazem::salva() {
         if (valor == gravados_.*a.campo)
             continue;
         const std::string caminho = pasta_ + "/" + a.nome;
-        if (valor.empty() ? ::unlink(caminho.c_str()) == 0 || errno == ENOENT
-                          : gravaAtomico(caminho, valor, 0600))
+        if (valor.empty() ? sistema::remove(caminho) : sistema::gravaAtomico(caminho, valor, true))
             gravados_.*a.campo = valor;
     }
-    if (!gravaAtomico(arquivoEstado(), serializa(estado_), 0600))
-        return;
-    struct stat st {};
-    if (::stat(arquivoEstado().c_str(), &st) == 0) {
-        selo_[0] = st.st_size;
-        selo_[1] = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-        selo_[2] = static_cast<long long>(st.st_ino);
-    }
+    if (sistema::gravaAtomico(arquivoEstado(), serializa(estado_), true) && !sistema::selo(arquivoEstado(), selo_))
+        selo_ = {};
 }
 
 std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int sessao,
                            const std::vector<std::string> &textos, const std::vector<int> &inteiros) {
-    struct Trava {
-        int fd;
-        explicit Trava(int f) : fd(f) {
-            if (fd >= 0)
-                while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-                }
-        }
-        ~Trava() {
-            if (fd >= 0)
-                ::flock(fd, LOCK_UN);
-        }
-    } trava(trava_);
+    struct Preso {
+        sistema::Trava &t;
+        explicit Preso(sistema::Trava &trava) : t(trava) { t.prende(); }
+        ~Preso() { t.solta(); }
+    } preso(trava_);
     carregaSeMudou();
     if (!limpo_) {
         limpaSobras();
@@ -423,17 +374,16 @@ std::string Armazem::chama(const Configuracao &cfg, const std::string &op, int s
     std::string resposta = d.chama(op, sessao, textos, inteiros);
     if (estado_.sessoes != antes && !estado_.sessoes.empty() && estado_.sessoes.back() == sessao) {
         const std::string arquivo = nomeSessao(pasta_, sessao);
-        gravaAtomico(arquivo, resposta);
+        sistema::gravaAtomico(arquivo, resposta);
         for (int s : antes)
             if (std::find(estado_.sessoes.begin(), estado_.sessoes.end(), s) == estado_.sessoes.end())
-                ::unlink(nomeSessao(pasta_, s).c_str());
+                sistema::remove(nomeSessao(pasta_, s));
         if (d.chamadaFiscal()) {
             // The same reply under a name that outlives the session's: a second link, not a second copy.
-            const std::string tmp = nomeFiscal(pasta_) + ".tmp" + std::to_string(getpid());
-            ::unlink(tmp.c_str());
-            if (::link(arquivo.c_str(), tmp.c_str()) != 0 ||
-                ::rename(tmp.c_str(), nomeFiscal(pasta_).c_str()) != 0)
-                gravaAtomico(nomeFiscal(pasta_), resposta);
+            const std::string tmp = nomeFiscal(pasta_) + ".tmp" + std::to_string(sistema::processo());
+            sistema::remove(tmp);
+            if (!sistema::vincula(arquivo, tmp) || !sistema::renomeia(tmp, nomeFiscal(pasta_)))
+                sistema::gravaAtomico(nomeFiscal(pasta_), resposta);
         }
     }
     salva();

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "emulator/Dispositivo.h"
+#include "emulator/Sistema.h"
 
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 namespace emulador {
 
@@ -34,8 +34,8 @@ private:
     Estado gravados_; // what the files of their own hold
     bool carregado_ = false;
     bool limpo_ = false;               // leftovers of killed processes removed
-    long long selo_[3] = {-1, -1, -1}; // size, mtime ns, inode of the state file last seen
-    int trava_ = -1;
+    sistema::Selo selo_; // of the state file last seen
+    sistema::Trava trava_;
 };
 
 // Settings of the emulator (.ini): device settings and fault injection.

@@ -1,6 +1,7 @@
 // The device's front: the table of operations, the checks every call goes through, reply layouts and
 // the event log. The operations themselves live one concern per file.
 #include "emulator/Dispositivo.h"
+#include "emulator/Sistema.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,8 +69,7 @@ Dispositivo::Dispositivo(Estado &estado, const Configuracao &cfg, std::time_t ag
 }
 
 std::string Dispositivo::dataHora(std::time_t t) const {
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = sistema::horaLocal(t);
     char b[32];
     std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
     return b;

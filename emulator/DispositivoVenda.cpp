@@ -3,6 +3,7 @@
 // issuer), signed and returned.
 #include "emulator/Dispositivo.h"
 #include "emulator/Emissao.h"
+#include "emulator/Inteiro128.h"
 #include "xmlutil/XmlDoc.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace emulador {
 
 namespace {
 
-__extension__ typedef __int128 i128;
+using i128 = Inteiro128;
 
 // a x b / divisor, rounded half up; all values non-negative.
 long long arredonda(i128 a, i128 b, i128 divisor) {

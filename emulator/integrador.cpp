@@ -1,11 +1,10 @@
 // integrador-emulador: plays the Integrador middleware. It watches the Input folder, answers each
 // request file through the emulated device and writes the reply file to Output.
 #include "emulator/Armazem.h"
+#include "emulator/Sistema.h"
 #include "xmlutil/XmlDoc.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,17 +12,12 @@
 #include <map>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+namespace sistema = emulador::sistema;
 
 namespace {
-
-std::atomic<bool> g_parar{false};
-void aoSinal(int) {
-    g_parar = true;
-}
 
 struct Opcoes {
     fs::path pasta;
@@ -32,23 +26,8 @@ struct Opcoes {
     bool semResposta = false;
 };
 
-fs::path pastaPadrao() {
-    const char *wine = std::getenv("WINEPREFIX");
-    fs::path base =
-        wine && *wine ? fs::path(wine) : fs::path(std::getenv("HOME") ? std::getenv("HOME") : ".") / ".wine";
-    return base / "drive_c" / "Integrador";
-}
-
-fs::path pastaDoPrograma() {
-    std::error_code ec;
-    fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : p.parent_path();
-}
-
 std::string agora() {
-    auto t = system_clock::to_time_t(system_clock::now());
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = sistema::horaLocal(system_clock::to_time_t(system_clock::now()));
     char b[32];
     std::strftime(b, sizeof b, "%H:%M:%S", &tm);
     return b;
@@ -157,8 +136,11 @@ void gravaResposta(const fs::path &saida, const std::string &nome, const std::st
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         f << conteudo;
+        if (!f.flush())
+            throw std::runtime_error("não foi possível gravar " + sistema::utf8(tmp));
     }
-    fs::rename(tmp, saida / nome);
+    if (!sistema::renomeia(sistema::utf8(tmp), sistema::utf8(saida / nome)))
+        throw std::runtime_error("não foi possível renomear " + sistema::utf8(tmp));
 }
 
 std::string documento(const std::string &id, const std::string &metodo, const std::string *retorno,
@@ -182,7 +164,7 @@ std::string documento(const std::string &id, const std::string &metodo, const st
 // A request file is named after its method and identifier: the identifier for the reply to a request
 // whose document gives none.
 std::string identificadorDoNome(const fs::path &arq) {
-    const std::string nome = arq.stem().string();
+    const std::string nome = sistema::utf8(arq.stem());
     const size_t p = nome.find_last_not_of("0123456789");
     const std::string digitos = p == std::string::npos ? nome : nome.substr(p + 1);
     return digitos.empty() ? "0" : digitos;
@@ -212,41 +194,42 @@ int uso() {
 
 int main(int argc, char **argv) {
     Opcoes o;
-    o.pasta = pastaPadrao();
-    const char *dev = std::getenv("MFE_EMULADOR_DIR");
-    o.dispositivo = dev && *dev ? fs::path(dev) : pastaDoPrograma();
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--pasta" && i + 1 < argc)
-            o.pasta = argv[++i];
-        else if (a == "--dispositivo" && i + 1 < argc)
-            o.dispositivo = argv[++i];
-        else if (a == "--atraso-ms" && i + 1 < argc)
-            o.atrasoMs = std::atoi(argv[++i]);
+    o.pasta = sistema::caminho(sistema::pastaIntegradorPadrao());
+    const std::string dev = sistema::variavel("MFE_EMULADOR_DIR");
+    o.dispositivo = sistema::caminho(dev.empty() ? sistema::pastaDoPrograma() : dev);
+    const std::vector<std::string> args = sistema::argumentos(argc, argv);
+    const size_t n = args.size();
+    for (size_t i = 1; i < n; ++i) {
+        const std::string &a = args[i];
+        if (a == "--pasta" && i + 1 < n)
+            o.pasta = sistema::caminho(args[++i]);
+        else if (a == "--dispositivo" && i + 1 < n)
+            o.dispositivo = sistema::caminho(args[++i]);
+        else if (a == "--atraso-ms" && i + 1 < n)
+            o.atrasoMs = std::atoi(args[++i].c_str());
         else if (a == "--sem-resposta")
             o.semResposta = true;
         else
             return uso();
     }
-    std::signal(SIGINT, aoSinal);
-    std::signal(SIGTERM, aoSinal);
+    sistema::preparaFim();
     xmlutil::inicializa();
     const fs::path entrada = o.pasta / "Input", saida = o.pasta / "Output";
     std::error_code ec;
     fs::create_directories(entrada, ec);
     fs::create_directories(saida, ec);
     if (ec) {
-        std::cerr << "integrador-emulador: não foi possível criar " << entrada << " e " << saida << ": "
-                  << ec.message() << "\n";
+        std::cerr << "integrador-emulador: não foi possível criar " << sistema::utf8(entrada) << " e "
+                  << sistema::utf8(saida) << ": " << ec.message() << "\n";
         return 1;
     }
     removeParciais(saida);
-    emulador::Armazem armazem(o.dispositivo.string());
-    std::cout << "integrador-emulador: pronto em " << o.pasta.string() << " (dispositivo em "
-              << o.dispositivo.string() << ")" << std::endl;
+    emulador::Armazem armazem(sistema::utf8(o.dispositivo));
+    std::cout << "integrador-emulador: pronto em " << sistema::utf8(o.pasta) << " (dispositivo em "
+              << sistema::utf8(o.dispositivo) << ")" << std::endl;
 
     std::map<fs::path, Visto> vistos;
-    while (!g_parar) {
+    while (!sistema::fimPedido()) {
         bool trabalhou = false;
         std::vector<fs::path> arquivos;
         for (const auto &e : fs::directory_iterator(entrada, ec))
@@ -279,13 +262,13 @@ int main(int argc, char **argv) {
                 if (!doc.valido())
                     throw xmlutil::ErroXml(pr.motivo + " (linha " + std::to_string(pr.linha) + ")");
                 req = le(doc);
-                emulador::Ajustes aj = emulador::leAjustes((o.dispositivo / "mfe-emulador.ini").string());
+                emulador::Ajustes aj = emulador::leAjustes(sistema::utf8(o.dispositivo / "mfe-emulador.ini"));
                 retorno = responde(armazem, aj, req);
             } catch (const std::exception &e) {
-                erro = std::string("Requisição ilegível (") + arq.filename().string() + "): " + e.what();
+                erro = std::string("Requisição ilegível (") + sistema::utf8(arq.filename()) + "): " + e.what();
             }
             fs::remove(arq, ec);
-            std::cout << agora() << " " << arq.filename().string() << " "
+            std::cout << agora() << " " << sistema::utf8(arq.filename()) << " "
                       << (req.metodo.empty() ? "?" : req.metodo) << " -> "
                       << (erro.empty() ? retorno.substr(0, retorno.find('|', 7)) : "erro: " + erro)
                       << std::endl;

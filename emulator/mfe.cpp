@@ -4,17 +4,14 @@
 #include "xmlutil/XmlDoc.h"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define MFE_API extern "C" __declspec(dllexport) char *__stdcall
-#elif defined(_WIN32)
-#define MFE_API extern "C" __declspec(dllexport) char *
+// On Windows the entries are exported by name through mfe.def (undecorated, as a console looks them up).
+#ifdef _WIN32
+#define MFE_API extern "C" char *MFE_CHAMADA
 #else
 #define MFE_API extern "C" __attribute__((visibility("default"))) char *
 #endif
@@ -24,19 +21,9 @@ namespace {
 std::mutex g_mutex;
 thread_local std::string t_resposta;
 
-std::string pastaDaBiblioteca() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&pastaDaBiblioteca), &info) && info.dli_fname) {
-        std::string p = info.dli_fname;
-        size_t b = p.rfind('/');
-        return b == std::string::npos ? "." : p.substr(0, b);
-    }
-    return ".";
-}
-
 std::string pastaEstado() {
-    const char *env = std::getenv("MFE_EMULADOR_DIR");
-    return env && *env ? env : pastaDaBiblioteca();
+    const std::string env = emulador::sistema::variavel("MFE_EMULADOR_DIR");
+    return env.empty() ? emulador::sistema::pastaDoModulo() : env;
 }
 
 emulador::Armazem &armazem() {
@@ -51,11 +38,9 @@ emulador::Armazem &armazem() {
 }
 
 std::string arquivoAjustes() {
-    struct stat st {};
-    std::string p = pastaEstado() + "/mfe-emulador.ini";
-    if (::stat(p.c_str(), &st) == 0)
-        return p;
-    return pastaDaBiblioteca() + "/mfe-emulador.ini";
+    const std::string p = pastaEstado() + "/mfe-emulador.ini";
+    emulador::sistema::Selo existe;
+    return emulador::sistema::selo(p, existe) ? p : emulador::sistema::pastaDoModulo() + "/mfe-emulador.ini";
 }
 
 // A text argument, copied no further than the device reads it: a document beyond the largest one the

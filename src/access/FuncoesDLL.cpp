@@ -1,29 +1,19 @@
 #include "access/FuncoesDLL.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
+#include "access/Plataforma.h"
 
 bool FuncoesDLL::carrega(const QString &caminho, QString *erro) {
-    auto lib = std::make_unique<QLibrary>(caminho);
-#ifdef Q_OS_WIN
-    UINT anterior = SetErrorMode(SEM_FAILCRITICALERRORS);
-#endif
-    bool ok = lib->load();
-#ifdef Q_OS_WIN
-    SetErrorMode(anterior);
-    SetErrorMode(0);
-#endif
-    if (!ok) {
+    QString motivo;
+    void *biblioteca = Plataforma::carregaBiblioteca(caminho, motivo);
+    if (!biblioteca) {
         if (erro)
-            *erro = lib->errorString();
+            *erro = motivo;
         return false;
     }
     const QStringList &nomes = Catalogo::nomesFuncoesDLL();
     for (int i = 0; i < Total; ++i)
-        entradas_[static_cast<size_t>(i)] = lib->resolve(nomes.at(i).toLatin1().constData());
-    // The library stays loaded for the life of the process; QLibrary does not unload on destruction.
-    biblioteca_ = std::move(lib);
+        entradas_[static_cast<size_t>(i)] =
+            Plataforma::entradaBiblioteca(biblioteca, nomes.at(i).toLatin1().constData());
     return true;
 }
 

@@ -4,10 +4,8 @@
 #include "access/Catalogo.h"
 
 #include <QByteArray>
-#include <QLibrary>
 #include <QString>
 #include <array>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -36,8 +34,9 @@ class FuncoesDLL {
 public:
     static constexpr int Total = 17;
 
-    // Loads the library from its full path and resolves the seventeen names in the fixed order.
-    // Returns false (and the loader's message in 'erro') when the library will not load.
+    // Loads the library from its full path and resolves the seventeen names in the fixed order. The library
+    // stays loaded for the life of the process. Returns false (and the loader's message in 'erro') when the
+    // library will not load.
     bool carrega(const QString &caminho, QString *erro = nullptr);
 
     QFunctionPointer entrada(const QString &nome) const;
@@ -50,5 +49,4 @@ public:
 
 private:
     std::array<QFunctionPointer, Total> entradas_{};
-    std::unique_ptr<QLibrary> biblioteca_;
 };

@@ -14,10 +14,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <share.h>
+#include <windows.h>
 #else
+#include <dlfcn.h>
 #include <unistd.h>
 #endif
 
@@ -67,6 +70,100 @@ QString nomeDriver() {
 #endif
 }
 
+#ifdef Q_OS_WIN
+
+namespace {
+std::wstring nativo(const QString &caminho) {
+    return QDir::toNativeSeparators(caminho).toStdWString();
+}
+
+// The system's own sentence for an error code, without its line break.
+QString textoDoErro(DWORD codigo) {
+    wchar_t *texto = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, codigo, 0, reinterpret_cast<wchar_t *>(&texto), 0, nullptr);
+    QString r = n ? QString::fromWCharArray(texto, static_cast<qsizetype>(n)).trimmed() : QString();
+    LocalFree(texto);
+    return QStringLiteral("%1 (código %2)").arg(r.isEmpty() ? QStringLiteral("erro do sistema") : r).arg(codigo);
+}
+} // namespace
+
+void *carregaBiblioteca(const QString &caminho, QString &erro) {
+    const UINT anterior = SetErrorMode(SEM_FAILCRITICALERRORS);
+    HMODULE m = LoadLibraryW(nativo(caminho).c_str());
+    const DWORD codigo = GetLastError();
+    SetErrorMode(anterior);
+    SetErrorMode(0);
+    if (!m)
+        erro = textoDoErro(codigo);
+    return m;
+}
+
+QFunctionPointer entradaBiblioteca(void *biblioteca, const char *nome) {
+    return reinterpret_cast<QFunctionPointer>(GetProcAddress(static_cast<HMODULE>(biblioteca), nome));
+}
+
+void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {
+    dados = {};
+    const std::wstring arquivo = nativo(FileName);
+    auto falha = [&](DWORD codigo) {
+        return ErroPlataforma(QStringLiteral("Não foi possível ler o registro de versão de \"%1\": %2.")
+                                  .arg(QDir::toNativeSeparators(FileName), textoDoErro(codigo))
+                                  .toStdString());
+    };
+    DWORD alca = 0;
+    const DWORD tamanho = GetFileVersionInfoSizeW(arquivo.c_str(), &alca);
+    if (tamanho == 0)
+        throw falha(GetLastError());
+    std::vector<char> registro(tamanho);
+    if (!GetFileVersionInfoW(arquivo.c_str(), 0, tamanho, registro.data()))
+        throw falha(GetLastError());
+    struct Traducao {
+        WORD lingua, paginaDeCodigo;
+    } *traducao = nullptr;
+    UINT n = 0;
+    if (!VerQueryValueW(registro.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&traducao), &n) ||
+        n < sizeof(Traducao))
+        throw falha(GetLastError());
+    const QString chave = QStringLiteral("\\StringFileInfo\\%1%2\\")
+                              .arg(traducao->lingua, 4, 16, QLatin1Char('0'))
+                              .arg(traducao->paginaDeCodigo, 4, 16, QLatin1Char('0'));
+    const std::pair<const char *, QString TEXEVersionData::*> campos[] = {
+        {"CompanyName", &TEXEVersionData::CompanyName},
+        {"FileDescription", &TEXEVersionData::FileDescription},
+        {"FileVersion", &TEXEVersionData::FileVersion},
+        {"InternalName", &TEXEVersionData::InternalName},
+        {"LegalCopyright", &TEXEVersionData::LegalCopyright},
+        {"LegalTrademarks", &TEXEVersionData::LegalTrademarks},
+        {"OriginalFileName", &TEXEVersionData::OriginalFileName},
+        {"ProductName", &TEXEVersionData::ProductName},
+        {"ProductVersion", &TEXEVersionData::ProductVersion},
+        {"Comments", &TEXEVersionData::Comments},
+        {"PrivateBuild", &TEXEVersionData::PrivateBuild},
+        {"SpecialBuild", &TEXEVersionData::SpecialBuild},
+    };
+    for (const auto &[nome, campo] : campos) {
+        const std::wstring caminho = (chave + QLatin1String(nome)).toStdWString();
+        wchar_t *texto = nullptr;
+        if (VerQueryValueW(registro.data(), caminho.c_str(), reinterpret_cast<void **>(&texto), &n) && texto)
+            dados.*campo = QString::fromWCharArray(texto);
+    }
+}
+
+#else
+
+void *carregaBiblioteca(const QString &caminho, QString &erro) {
+    void *h = dlopen(QFile::encodeName(caminho).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!h)
+        erro = QString::fromLocal8Bit(dlerror());
+    return h;
+}
+
+QFunctionPointer entradaBiblioteca(void *biblioteca, const char *nome) {
+    return reinterpret_cast<QFunctionPointer>(dlsym(biblioteca, nome));
+}
+
 void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {
     dados = {};
     QFileInfo fi(FileName);
@@ -86,6 +183,8 @@ void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {
     if (m.hasMatch())
         dados.FileVersion = m.captured(1);
 }
+
+#endif
 
 QString pastaIntegrador(const QString &arquivoIni) {
     if (!arquivoIni.isEmpty()) {

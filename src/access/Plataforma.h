@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <stdexcept>
 
 namespace Plataforma {
@@ -30,12 +31,20 @@ QString arquivoIni();
 // File name of the driver library beside the executable.
 QString nomeDriver();
 
+// Loads a library by its full path, for the life of the process: it is never unloaded, and loading it again
+// hands back the same module. While it loads, the system shows no critical-error dialog (Windows:
+// SetErrorMode). Null, with the system's reason in 'erro', when it will not load.
+void *carregaBiblioteca(const QString &caminho, QString &erro);
+// An entry of a loaded library by its exported name; null when the library has none of that name.
+QFunctionPointer entradaBiblioteca(void *biblioteca, const char *nome);
+
 // The version record of an executable or library (only FileVersion is used by the console).
 struct TEXEVersionData {
     QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
         OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
 };
-// Windows: the version resource. Elsewhere: the running program has the build's version; a library has
+// Windows: the version resource (its first translation), for the program and for a library alike; a file
+// without one raises ErroPlataforma. Elsewhere: the running program has the build's version; a library has
 // the version suffix of the file its name resolves to (libmfe.so -> libmfe.so.1.4.2 gives 1.4.2), empty
 // when there is none. Raises ErroPlataforma when the file cannot be read.
 void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados);

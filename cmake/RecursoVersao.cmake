@@ -1,0 +1,30 @@
+# Windows version resources: what the file's properties show and what a program reads back with
+# GetFileVersionInfoW (the console shows the driver's FileVersion in its title).
+#
+#   qv_recurso_versao(TARGET VERSION DESCRIPTION FILE_NAME [ICON file.ico])
+#
+# The description is plain ASCII (the resource compiler reads the file in the system code page).
+function(qv_recurso_versao alvo versao descricao arquivo)
+  cmake_parse_arguments(A "" "ICONE" "" ${ARGN})
+  string(REGEX MATCHALL "[0-9]+" partes "${versao}.0.0.0")
+  list(SUBLIST partes 0 4 partes)
+  list(JOIN partes "," QV_RC_NUMEROS)
+  string(REGEX MATCHALL "[0-9]+" partes "${PROJECT_VERSION}.0.0.0")
+  list(SUBLIST partes 0 4 partes)
+  list(JOIN partes "," QV_RC_NUMEROS_PRODUTO)
+  set(QV_RC_VERSAO "${versao}")
+  set(QV_RC_DESCRICAO "${descricao}")
+  set(QV_RC_ARQUIVO "${arquivo}")
+  get_target_property(tipo ${alvo} TYPE)
+  if(tipo STREQUAL "SHARED_LIBRARY")
+    set(QV_RC_TIPO VFT_DLL)
+  else()
+    set(QV_RC_TIPO VFT_APP)
+  endif()
+  set(QV_RC_EXTRA "")
+  if(A_ICONE)
+    set(QV_RC_EXTRA "1 ICON \"${A_ICONE}\"")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/versao.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${alvo}-versao.rc @ONLY)
+  target_sources(${alvo} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${alvo}-versao.rc)
+endfunction()
