@@ -30,8 +30,6 @@ constexpr int AlturaBarras = 64;   // 8 mm
 constexpr int EspacoCodigo = 8;    // above and below a barcode
 // Around the QR code: half a centimetre, and never less than the 4 modules of its own quiet zone.
 constexpr int MargemQR = 40;
-// A PDF page may not be longer than 200 inches; 5 m of receipt per page stays inside that.
-constexpr int AlturaMaximaPdf = 5000 * Grade::Dpi * 10 / 254;
 
 double mmPorPonto() {
     return 25.4 / Grade::Dpi;
@@ -211,7 +209,7 @@ QImage imagem(const Modelo &modelo, int dpi) {
     return img.convertToFormat(QImage::Format_Grayscale8);
 }
 
-QByteArray pdf(const Modelo &modelo) {
+QByteArray pdf(const Modelo &modelo, double alturaMaximaMm) {
     const Diagramacao d(modelo);
     QByteArray bytes;
     QBuffer saida(&bytes);
@@ -221,7 +219,7 @@ QByteArray pdf(const Modelo &modelo) {
     w.setResolution(Grade::Dpi * 6);
     w.setCreator(QStringLiteral("QuiloraVoda"));
     w.setTitle(QStringLiteral("Extrato"));
-    const QList<Faixa> paginas = d.paginas(AlturaMaximaPdf);
+    const QList<Faixa> paginas = d.paginas(int(alturaMaximaMm / mmPorPonto()));
     auto tamanho = [&](const Faixa &f) {
         return QPageSize(QSizeF(d.larguraMm(), (f.fim - f.inicio) * mmPorPonto()), QPageSize::Millimeter,
                          QString(), QPageSize::ExactMatch);

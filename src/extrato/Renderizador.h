@@ -58,9 +58,12 @@ private:
 // The receipt as an image at 'dpi' (203 by default: one pixel per printer dot), white background.
 QImage imagem(const Extrato::Modelo &modelo, int dpi = Extrato::Grade::Dpi);
 
-// The receipt as a PDF: the paper width, one page as long as the receipt (a receipt longer than a PDF
-// page may be is cut into pages between lines).
-QByteArray pdf(const Extrato::Modelo &modelo);
+// A PDF page may not be longer than 200 inches: 5 m of receipt per page stays inside that.
+constexpr double AlturaMaximaPaginaPdfMm = 5000;
+
+// The receipt as a PDF: the paper width, one page as long as the receipt; a receipt longer than
+// 'alturaMaximaMm' is cut into pages between lines.
+QByteArray pdf(const Extrato::Modelo &modelo, double alturaMaximaMm = AlturaMaximaPaginaPdfMm);
 
 // Writes the PNG or PDF file (never half-written); false and, in 'erro', a sentence for the user on failure.
 bool salvaPng(const Extrato::Modelo &modelo, const QString &caminho, QString *erro = nullptr);

@@ -10,7 +10,7 @@ namespace Extrato {
 namespace Grade {
 
 int larguraPapel(Largura l) {
-    return l == Largura::Mm58 ? 464 : 640;
+    return l == Largura::Mm58 ? 463 : 640;
 }
 
 int larguraUtil(Largura l) {

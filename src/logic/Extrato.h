@@ -90,7 +90,7 @@ constexpr int Dpi = 203;
 constexpr int PontosPorColuna = 10;
 constexpr int PontosPorLinha = 24;
 constexpr int ModuloCodigoBarras = 2; // a Code 128 module, in dots (0.25 mm)
-int larguraPapel(Largura l);          // in dots: 640 (80 mm) or 464 (58 mm)
+int larguraPapel(Largura l);          // in dots: 640 (80 mm) or 463 (58 mm)
 int larguraUtil(Largura l);           // where the printer prints: 576 (72 mm) or 384 (48 mm)
 int colunas(Largura l);               // 56 or 38
 } // namespace Grade

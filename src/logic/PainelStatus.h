@@ -30,7 +30,7 @@ enum class Cor {
 };
 
 struct Item {
-    Indicador indicador;
+    Indicador indicador = Indicador::Estado;
     QString rotulo; // Portuguese caption
     QString valor;  // what the panel writes; "—" when the reply lacks the field
     Cor cor = Cor::Neutra;
