@@ -197,8 +197,9 @@ void Diagramacao::desenhaSimbolo(QPainter &p, const Peca &peca) const {
 QImage imagem(const Modelo &modelo, int dpi) {
     const Diagramacao d(modelo);
     const double escala = double(dpi) / Grade::Dpi;
+    // Grey levels are all a receipt has (and a quarter of the memory of colour).
     QImage img(int(std::ceil(d.largura() * escala)), int(std::ceil(d.altura() * escala)),
-               QImage::Format_RGB32);
+               QImage::Format_Grayscale8);
     const int pontosPorMetro = int(std::lround(dpi / 0.0254));
     img.setDotsPerMeterX(pontosPorMetro);
     img.setDotsPerMeterY(pontosPorMetro);
@@ -206,7 +207,7 @@ QImage imagem(const Modelo &modelo, int dpi) {
     QPainter p(&img);
     d.desenha(p);
     p.end();
-    return img.convertToFormat(QImage::Format_Grayscale8);
+    return img;
 }
 
 QByteArray pdf(const Modelo &modelo, double alturaMaximaMm) {
