@@ -2,8 +2,8 @@
 // that runs the benchmarks with widgets on the offscreen platform.
 #pragma once
 
-#include "JanelaPrincipal.h"
-#include "XmlDoc.h"
+#include "pages/JanelaPrincipal.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QApplication>
 #include <QString>

@@ -1,7 +1,7 @@
 // Loading help files as the window does, into a document that is laid out (as the one of a "Descrição"
 // page is) and laid out whole afterwards: a 1 MB rich-text file in one paragraph, with bold, italic and
 // colour groups, and a 1 MB plain one.
-#include "LeitorRtf.h"
+#include "app/LeitorRtf.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

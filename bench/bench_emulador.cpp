@@ -1,8 +1,8 @@
 // Emission and status through the emulated device, state file and session records included, and the
 // emission alone.
-#include "Armazem.h"
-#include "Dispositivo.h"
-#include "XmlDoc.h"
+#include "emulator/Armazem.h"
+#include "emulator/Dispositivo.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

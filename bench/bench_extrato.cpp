@@ -1,7 +1,7 @@
 // The extrato of a 500-item CF-e the emulated device emits: reading and laying out, and the whole way to
 // a PDF and to a PNG.
-#include "Codigos.h"
-#include "Dispositivo.h"
+#include "emulator/Codigos.h"
+#include "emulator/Dispositivo.h"
 #include "extrato/Renderizador.h"
 #include "xmlutil/XmlDoc.h"
 

@@ -1,8 +1,8 @@
 // Integrador access through the real Integrador emulator process: round trip, CPU used while waiting,
 // and taking a reply from an Output folder that holds stale replies.
-#include "Catalogo.h"
-#include "UIntegrador.h"
-#include "XmlDoc.h"
+#include "access/Catalogo.h"
+#include "access/UIntegrador.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,10 +34,16 @@ struct Integrador {
 
 int g_id = 1, g_sessao = 1;
 
+UIntegrador::ClienteIntegrador g_cliente;
+
 QByteArray consulta(const QString &raiz) {
-    UIntegrador::estado().IdentificadorIntegrador = QStringLiteral("%1").arg(g_id++, 8, 10, QLatin1Char('0'));
     g_sessao = g_sessao % 999000 + 1;
-    return UIntegrador::requisita(Catalogo::porPagina(0), raiz, g_sessao, {});
+    return g_cliente
+        .requisita({.operacao = &Catalogo::porPagina(0),
+                    .identificador = QStringLiteral("%1").arg(g_id++, 8, 10, QLatin1Char('0')),
+                    .numeroSessao = g_sessao,
+                    .raiz = raiz})
+        .retorno;
 }
 
 void IdaEVoltaConsultarSAT(benchmark::State &s) {

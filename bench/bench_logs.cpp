@@ -1,9 +1,9 @@
 // The log page with a 5 MB log: from the reply string to the memo filled (reply line, decoded log,
 // scrolled to its end), and the longest stretch in which the window handled no events meanwhile.
-#include "Catalogo.h"
-#include "EstadoConsole.h"
 #include "JanelaDeMedida.h"
-#include "PaginaExtrairLogs.h"
+#include "access/Catalogo.h"
+#include "pages/EstadoConsole.h"
+#include "pages/PaginaExtrairLogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

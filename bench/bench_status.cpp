@@ -1,11 +1,11 @@
 // Decoding and showing the MF-e status: the decoder alone, and the page filling its reply memo from the
 // reply string (in DLL access; in Integrador access with the reply file shown above it).
-#include "Catalogo.h"
 #include "JanelaDeMedida.h"
-#include "PaginaStatus.h"
-#include "StatusOperacional.h"
-#include "UIntegrador.h"
-#include "XmlDoc.h"
+#include "access/Catalogo.h"
+#include "access/UIntegrador.h"
+#include "logic/StatusOperacional.h"
+#include "pages/PaginaStatus.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -42,7 +42,7 @@ void preenche(benchmark::State &s, bool integrador) {
     janela.integrador = integrador;
     EstadoConsole estado(janela);
     estado.RetornoMFE = respostaStatusMFE();
-    UIntegrador::estado().RespostaXmlIntegrador =
+    estado.RespostaXmlIntegrador =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>00012345</Valor>"
         "</Identificador><Componente Nome=\"MF-e\"><Metodo Nome=\"ConsultarStatusOperacionalMFE\"><Resposta>"
         "<retorno>" +

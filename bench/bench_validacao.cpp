@@ -1,6 +1,6 @@
 // Checking a CF-e against its schema element by element: a full sale of 500 items, valid and with an error
 // in every item, from the file on disk to the list of reasons (reading, schema, every element).
-#include "Validacao.h"
+#include "xmlutil/Validacao.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

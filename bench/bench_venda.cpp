@@ -1,10 +1,10 @@
 // A 500-item sale: the reply string of the emulated device decoded, and put on the sale page's reply memo
 // (the returned CF-e kept under Retornos included), with and without the first paint.
-#include "Catalogo.h"
-#include "Dialogos.h"
 #include "JanelaDeMedida.h"
-#include "PaginaVenda.h"
-#include "Venda.h"
+#include "access/Catalogo.h"
+#include "logic/Venda.h"
+#include "pages/Dialogos.h"
+#include "pages/PaginaVenda.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Armazem.h"
+#include "emulator/Armazem.h"
 
 #include <algorithm>
 #include <cerrno>

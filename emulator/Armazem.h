@@ -2,7 +2,7 @@
 // the Integrador emulator can drive the same device. Replies of earlier sessions are kept one file each.
 #pragma once
 
-#include "Dispositivo.h"
+#include "emulator/Dispositivo.h"
 
 #include <functional>
 #include <string>

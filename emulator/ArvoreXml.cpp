@@ -1,4 +1,4 @@
-#include "ArvoreXml.h"
+#include "emulator/ArvoreXml.h"
 
 namespace emulador {
 

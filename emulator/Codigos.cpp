@@ -1,4 +1,4 @@
-#include "Codigos.h"
+#include "emulator/Codigos.h"
 
 #include <openssl/evp.h>
 

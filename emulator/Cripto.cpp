@@ -1,6 +1,6 @@
-#include "Cripto.h"
+#include "emulator/Cripto.h"
 
-#include "Codigos.h"
+#include "emulator/Codigos.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

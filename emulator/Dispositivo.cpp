@@ -1,6 +1,6 @@
 // The device's front: the table of operations, the checks every call goes through, reply layouts and
 // the event log. The operations themselves live one concern per file.
-#include "Dispositivo.h"
+#include "emulator/Dispositivo.h"
 
 #include <algorithm>
 #include <cstdio>

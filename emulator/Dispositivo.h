@@ -2,8 +2,8 @@
 // block, update and its event log. Qt-free; the driver library and the Integrador emulator share it.
 #pragma once
 
-#include "Codigos.h"
-#include "Cripto.h"
+#include "emulator/Codigos.h"
+#include "emulator/Cripto.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,7 +1,7 @@
-#include "Emissao.h"
+#include "emulator/Emissao.h"
 
-#include "Codigos.h"
-#include "XmlDoc.h"
+#include "emulator/Codigos.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <libxml/c14n.h>
 #include <libxml/xmlsave.h>

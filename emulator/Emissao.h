@@ -2,8 +2,8 @@
 // (CFeCanc): identification, issuer, QR-code signature, the enveloped XML signature, the bytes returned.
 #pragma once
 
-#include "ArvoreXml.h"
-#include "Dispositivo.h"
+#include "emulator/ArvoreXml.h"
+#include "emulator/Dispositivo.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // integrador-emulador: plays the Integrador middleware. It watches the Input folder, answers each
 // request file through the emulated device and writes the reply file to Output.
-#include "Armazem.h"
-#include "XmlDoc.h"
+#include "emulator/Armazem.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <atomic>
 #include <chrono>
@@ -259,7 +259,7 @@ int main(int argc, char **argv) {
             if (ec)
                 continue;
             xmlutil::ResultadoParse pr;
-            auto doc = xmlutil::Documento::deArquivo(arq.string(), &pr, xmlutil::Modo::BytesOriginais);
+            auto doc = xmlutil::Documento::deArquivo(arq, &pr, xmlutil::Modo::BytesOriginais);
             const auto agoraMs = steady_clock::now();
             auto &v = vistos[arq];
             if (!doc.valido()) {

@@ -1,7 +1,7 @@
 // The driver library: the seventeen entries of an MF-e driver, and ConsultarUltimaSessaoFiscal of newer
 // drivers, answered by the emulated device.
-#include "Armazem.h"
-#include "XmlDoc.h"
+#include "emulator/Armazem.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <cstring>
 #include <dlfcn.h>

@@ -1,5 +1,5 @@
 // The help-file reader on any bytes (rich text when they start with "{\rtf", plain text otherwise).
-#include "LeitorRtf.h"
+#include "app/LeitorRtf.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

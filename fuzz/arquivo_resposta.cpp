@@ -1,6 +1,6 @@
 // A reply file of the Integrador's Output, read as the collection reads it, for request 12345.
-#include "UIntegrador.h"
-#include "XmlDoc.h"
+#include "access/UIntegrador.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <cstddef>
 #include <cstdint>

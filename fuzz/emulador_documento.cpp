@@ -1,7 +1,7 @@
 // One document entry of the emulated device (QV_OPERACAO), the input being the document, on a device that
 // is activated, bound to the application's signature and has just sold (so a cancellation can match).
-#include "Dispositivo.h"
-#include "XmlDoc.h"
+#include "emulator/Dispositivo.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The emulated device's state file read back; whatever it takes, it writes back and reads the same.
-#include "Armazem.h"
+#include "emulator/Armazem.h"
 
 #include <cstddef>
 #include <cstdint>

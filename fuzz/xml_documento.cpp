@@ -1,7 +1,7 @@
 // The XML layer on any bytes: the first byte picks the mode (as the console reads reply files, or as
 // UTF-8); then every element is reached by both kinds of path, its text and attributes are read, and the
 // document is serialised both ways.
-#include "XmlDoc.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <libxml/tree.h>
 

@@ -1,5 +1,5 @@
 // Re-indentation of any bytes; what it gives is well-formed and comes out the same when re-indented again.
-#include "XmlDoc.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Catalogo.h"
+#include "access/Catalogo.h"
 
 #include <stdexcept>
 
@@ -101,7 +101,8 @@ std::vector<Operacao> monta() {
          .arquivoAjuda = "TesteFimAFim.HLP",
          .controleAjuda = "REFimAFim",
          .cabecalho = {"Header: char * TesteFimAFim( int numeroSessao , char * codigoDeAtivacao ,",
-                       "char * dadosVenda );"}},
+                       "char * dadosVenda );"},
+         .validacao = ValidacaoXml::Tipo::CFeTeste},
         {.pagina = 5,
          .nome = "ConsultarStatusOperacional",
          .metodo = "ConsultarStatusOperacional",
@@ -160,7 +161,8 @@ std::vector<Operacao> monta() {
          .arquivoAjuda = "EnviarDadosVenda.HLP",
          .controleAjuda = "REEnviarDadosVenda",
          .cabecalho = {"Header: char * EnviarDadosVenda( int numeroSessao ,",
-                       "char * codigoDeAtivacao , char * dadosVenda );"}},
+                       "char * codigoDeAtivacao , char * dadosVenda );"},
+         .validacao = ValidacaoXml::Tipo::CFeVenda},
         {.pagina = 9,
          .nome = "CancelarUltimaVenda",
          .metodo = "CancelarUltimaVenda",
@@ -176,7 +178,8 @@ std::vector<Operacao> monta() {
          .arquivoAjuda = "CancelarUltimaVenda.HLP",
          .controleAjuda = "RECancelarUltVenda",
          .cabecalho = {"Header: char * CancelarUltimaVenda( int numeroSessao ,",
-                       "char * codigoDeAtivacao , char * chave , char * dadosCancelamento );"}},
+                       "char * codigoDeAtivacao , char * chave , char * dadosCancelamento );"},
+         .validacao = ValidacaoXml::Tipo::Cancelamento},
         {.pagina = 10,
          .nome = "ConsultarNumeroSessao",
          .metodo = "ConsultarNumeroSessao",

@@ -3,6 +3,8 @@
 // page number.
 #pragma once
 
+#include "logic/ValidacaoXml.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -57,6 +59,7 @@ struct Operacao {
     QStringList cabecalho;               // "Header:" caption lines
     bool comAnalisar = true;             // the page has the "Analisar" button
     const char *painelComando = nullptr; // name of the command panel when not PanelComando_<page>
+    ValidacaoXml::Tipo validacao = ValidacaoXml::Tipo::Nenhuma; // what its "Validar xml" checks
 };
 
 // The sixteen operations in page order (0..13, 15, 16).

@@ -1,4 +1,4 @@
-#include "FuncoesDLL.h"
+#include "access/FuncoesDLL.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -1,7 +1,7 @@
 // Binding to the driver library: its seventeen entries and how each is called.
 #pragma once
 
-#include "Catalogo.h"
+#include "access/Catalogo.h"
 
 #include <QByteArray>
 #include <QLibrary>

@@ -1,4 +1,4 @@
-#include "Geradores.h"
+#include "access/Geradores.h"
 
 namespace Geradores {
 

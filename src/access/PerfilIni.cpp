@@ -1,4 +1,4 @@
-#include "PerfilIni.h"
+#include "access/PerfilIni.h"
 
 #include <QFile>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Plataforma.h"
+#include "access/Plataforma.h"
 
-#include "PerfilIni.h"
+#include "access/PerfilIni.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ThreadDispositivo.h"
+#include "access/ThreadDispositivo.h"
 
 #include <QMetaObject>
 #include <QPointer>

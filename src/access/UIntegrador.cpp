@@ -1,8 +1,9 @@
-#include "UIntegrador.h"
+#include "access/UIntegrador.h"
 
-#include "Plataforma.h"
-#include "Texto.h"
-#include "XmlDoc.h"
+#include "access/DocumentoIntegrador.h"
+#include "access/Plataforma.h"
+#include "logic/Texto.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,29 +16,40 @@ namespace UIntegrador {
 
 namespace {
 
-using Catalogo::FormaIntegrador;
-
-QByteArray espacos(int n) {
-    return QByteArray(n, ' ');
-}
-
 // Values are written so that the request stays well-formed whatever they hold.
 QByteArray escapaTexto(const QByteArray &v) {
     return QByteArray::fromStdString(xmlutil::escapaTexto(std::string_view(v.constData(), size_t(v.size()))));
 }
 
-QByteArray cdata(const QByteArray &v) {
+// The inside of a CDATA section: a "]]>" in the value closes the section and opens another.
+QByteArray dentroDeCdata(const QByteArray &v) {
     QByteArray corpo = v;
-    corpo.replace("]]>", "]]]]><![CDATA[>");
-    return "<![CDATA[" + corpo + "]]>";
+    return corpo.replace("]]>", "]]]]><![CDATA[>");
+}
+
+QByteArray valorRequisicao(const Catalogo::Operacao &op, const DocumentoIntegrador::Linha &l,
+                           const QString &identificador, int ns, const std::vector<Argumento> &args) {
+    if (!l.fixo.isEmpty())
+        return l.fixo.toLatin1();
+    if (l.indice == DocumentoIntegrador::Identificador)
+        return escapaTexto(identificador.toUtf8());
+    if (l.indice == DocumentoIntegrador::Sessao)
+        return QByteArray::number(ns);
+    const size_t i = size_t(l.indice - DocumentoIntegrador::Parametro(0));
+    const Argumento a = i < args.size() ? args[i] : Argumento{};
+    switch (op.parametros.at(i).forma) {
+    case Catalogo::FormaIntegrador::Inteiro:
+    case Catalogo::FormaIntegrador::InteiroComoTexto:
+        return QByteArray::number(a.numero);
+    case Catalogo::FormaIntegrador::Texto:
+        return escapaTexto(a.texto);
+    case Catalogo::FormaIntegrador::Documento:
+        return dentroDeCdata(a.texto);
+    }
+    return {};
 }
 
 } // namespace
-
-Estado &estado() {
-    static Estado e;
-    return e;
-}
 
 QByteArray falhaDiretorios() {
     return QByteArrayLiteral("Diret\xC3\xB3rios do Integrador n\xC3\xA3o est\xC3\xA3o presentes.\n\r"
@@ -57,46 +69,13 @@ QString nomeArquivoRequisicao(const Catalogo::Operacao &op, const QString &ident
 
 QByteArray documentoRequisicao(const Catalogo::Operacao &op, const QString &identificador, int ns,
                                const std::vector<Argumento> &args) {
-    const bool st = op.moldura == Catalogo::Moldura::Status;
-    QList<QByteArray> l;
-    l << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
-      << "<Integrador>" << espacos(2) + "<Identificador>"
-      << espacos(4) + "<Valor>" + escapaTexto(identificador.toUtf8()) + "</Valor>"
-      << espacos(2) + "</Identificador>" << espacos(2) + "<Componente Nome=\"MF-e\">"
-      << espacos(4) + "<Metodo Nome=\"" + op.metodo + "\">" << espacos(st ? 5 : 6) + "<Parametros>";
-    auto bloco = [&](const QByteArray &nome, const char *comentario, const QByteArray &valor, bool primeiro) {
-        l << espacos(8) + "<Parametro>";
-        l << espacos(st && !primeiro ? 9 : 10) + "<Nome>" + nome + "</Nome>";
-        l << espacos(st && primeiro ? 9 : 10) + comentario;
-        l << espacos(st && primeiro ? 9 : 10) + "<Valor>" + valor + "</Valor>";
-        l << espacos(8) + "</Parametro>";
-    };
-    bloco("numeroSessao", "<!--int-->", QByteArray::number(ns), true);
-    for (size_t i = 0; i < op.parametros.size(); ++i) {
-        const auto &p = op.parametros[i];
-        const Argumento a = i < args.size() ? args[i] : Argumento{};
-        switch (p.forma) {
-        case FormaIntegrador::Inteiro:
-            bloco(p.nomeIntegrador, "<!--int-->", QByteArray::number(a.numero), false);
-            break;
-        case FormaIntegrador::InteiroComoTexto:
-            bloco(p.nomeIntegrador, "<!--string-->", QByteArray::number(a.numero), false);
-            break;
-        case FormaIntegrador::Texto:
-            bloco(p.nomeIntegrador, "<!--string-->", escapaTexto(a.texto), false);
-            break;
-        case FormaIntegrador::Documento:
-            bloco(p.nomeIntegrador, "<!--string-->", cdata(a.texto), false);
-            break;
-        }
-    }
-    if (op.comNrDocumento)
-        bloco("nrDocumento", "<!--string-->", "01", false);
-    l << espacos(6) + "</Parametros>" << espacos(4) + "</Metodo>" << espacos(st ? 3 : 2) + "</Componente>"
-      << "</Integrador>";
     QByteArray r;
-    for (const auto &x : l)
-        r += x + "\r\n";
+    for (const auto &l : DocumentoIntegrador::linhas(op, true)) {
+        r += QByteArray(l.recuo, ' ') + l.texto.toLatin1();
+        if (l.valor)
+            r += valorRequisicao(op, l, identificador, ns, args) + l.fim.toLatin1();
+        r += "\r\n";
+    }
     return r;
 }
 
@@ -110,6 +89,10 @@ QByteArray respostaOcupado(const Catalogo::Operacao &op, int ns) {
     if (op.ocupadoComCCCC)
         msg = "0000|" + msg;
     return sessao + "|" + op.codigoOcupado + "|" + msg + "||";
+}
+
+std::chrono::seconds tempoEspera(const Catalogo::Operacao &op) {
+    return std::chrono::seconds(op.esperaMin * 60 + op.esperaSeg);
 }
 
 ArquivoResposta leArquivoResposta(const QByteArray &dados, int identificador) {
@@ -149,61 +132,46 @@ ArquivoResposta leArquivoResposta(const QByteArray &dados, int identificador) {
     return a;
 }
 
-namespace {
-
-// What the collection knows of a file of Output, as long as its size and time stay the same.
-struct Visto {
-    qint64 tamanho = -1;
-    QDateTime alteracao;
-    bool ilegivel = false;
-    // A reply that answers no waiting request (its identifier, when it has one).
-    std::optional<int> identificador;
-    // Read as a candidate without a reply text: its XML, to be shown again without reading it again.
-    std::optional<QByteArray> xmlSemRetorno;
-    // An unreadable file: since when, why, and whether it stayed so after the writer's pause.
-    QDateTime desde;
-    QString motivo;
-    bool confirmado = false;
-};
-
-// Shared by all calls of the process: a file that has not changed is not read again.
-QHash<QString, Visto> &vistos() {
-    static QHash<QString, Visto> h;
-    return h;
+QString avisoIgnorados(const Resultado &r) {
+    if (r.fim == FimEspera::Resposta || r.ignorados.isEmpty())
+        return {};
+    QStringList l;
+    for (const auto &a : r.ignorados)
+        l << QStringLiteral("\"%1\": %2").arg(QDir::toNativeSeparators(a.caminho), a.motivo);
+    return QStringLiteral("Nenhuma resposta chegou no prazo. Arquivos de retorno que não puderam ser lidos "
+                          "(continuam na pasta):\n") +
+           l.join(QLatin1Char('\n'));
 }
 
-} // namespace
-
-Coletor::Coletor(const QString &pastaOutput, int identificador, std::atomic<bool> *cancelar)
-    : pasta_(pastaOutput), identificador_(identificador), cancelar_(cancelar) {}
+Coletor::Coletor(ClienteIntegrador &cliente, const QString &pastaOutput, int identificador,
+                 QDeadlineTimer prazo, std::atomic<bool> *cancelar)
+    : cache_(cliente.vistos_), pasta_(pastaOutput), identificador_(identificador), prazo_(prazo),
+      cancelar_(cancelar) {}
 
 int Coletor::AguardaRetornoIntegrador() {
-    Estado &e = estado();
     for (;;) {
-        int r = passada(e);
+        int r = passada();
         if (r >= 0)
             return r;
         QThread::msleep(IntervaloVarreduraMs);
     }
 }
 
-int Coletor::passada(Estado &e) {
-    if (QDateTime::currentDateTime() >= e.PrazoRetorno || (cancelar_ && cancelar_->load())) {
-        semResposta();
+int Coletor::passada() {
+    if (prazo_.hasExpired() || cancelado())
         return 2;
-    }
+    using Visto = ClienteIntegrador::Visto;
     QDir dir(pasta_);
     const QFileInfoList arquivos =
         dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    auto &cache = vistos();
     const QString prefixo = dir.absolutePath() + QLatin1Char('/');
     QSet<QString> listados;
     for (const QFileInfo &fi : arquivos) {
         const QString caminho = fi.absoluteFilePath();
         listados.insert(caminho);
         const QDateTime alteracao = fi.lastModified();
-        auto it = cache.find(caminho);
-        const bool igual = it != cache.end() && it->tamanho == fi.size() && it->alteracao == alteracao;
+        auto it = cache_.find(caminho);
+        const bool igual = it != cache_.end() && it->tamanho == fi.size() && it->alteracao == alteracao;
         if (igual && it->ilegivel) {
             // A file that did not parse is read again once its writer has had its pause; if it still does
             // not, it is skipped until it changes.
@@ -212,8 +180,8 @@ int Coletor::passada(Estado &e) {
         } else if (igual && it->identificador != identificador_) {
             continue;
         } else if (igual && it->xmlSemRetorno) {
-            e.RetornoIntegrador.clear();
-            e.RespostaXmlIntegrador = *it->xmlSemRetorno;
+            retorno_.clear();
+            xml_ = *it->xmlSemRetorno;
             continue;
         }
         Visto v;
@@ -225,7 +193,7 @@ int Coletor::passada(Estado &e) {
         if (!Plataforma::leArquivoSemEscritores(caminho, static_cast<qint64>(xmlutil::TamanhoMaximo), dados,
                                                 motivo)) {
             if (!QFileInfo::exists(caminho)) {
-                cache.remove(caminho);
+                cache_.remove(caminho);
                 continue;
             }
             a.motivo = QStringLiteral("não pôde ser lido: ") + motivo;
@@ -244,34 +212,34 @@ int Coletor::passada(Estado &e) {
             v.motivo = a.motivo;
             v.confirmado = igual && it->ilegivel;
             v.desde = v.confirmado ? it->desde : QDateTime::currentDateTime();
-            cache.insert(caminho, v);
+            cache_.insert(caminho, v);
             continue;
         }
         if (!a.candidato) {
             v.identificador = a.identificador;
-            cache.insert(caminho, v);
+            cache_.insert(caminho, v);
             continue;
         }
         if (!a.erro.isEmpty()) {
-            e.RetornoIntegrador = a.erro;
+            retorno_ = a.erro;
         } else {
-            e.RetornoIntegrador = a.retorno;
-            e.RespostaXmlIntegrador = a.xml;
+            retorno_ = a.retorno;
+            xml_ = a.xml;
         }
-        if (!e.RetornoIntegrador.isEmpty()) {
+        if (!retorno_.isEmpty()) {
             QFile::remove(caminho);
-            cache.remove(caminho);
+            cache_.remove(caminho);
             return 1;
         }
         // Its own reply without a reply text: left where it is.
         v.identificador = a.identificador;
         v.xmlSemRetorno = a.xml;
-        cache.insert(caminho, v);
+        cache_.insert(caminho, v);
     }
     // Forget files of this folder that are gone.
-    for (auto it = cache.begin(); it != cache.end();) {
+    for (auto it = cache_.begin(); it != cache_.end();) {
         if (it.key().startsWith(prefixo) && !listados.contains(it.key()))
-            it = cache.erase(it);
+            it = cache_.erase(it);
         else
             ++it;
     }
@@ -282,52 +250,53 @@ int Coletor::passada(Estado &e) {
     return -1; // a pass that gave nothing: the next one starts after a short sleep
 }
 
-void Coletor::semResposta() const {
-    // The wait ends without a reply. Files that could not be read may have held it: name them.
+QList<ArquivoIgnorado> Coletor::ignorados() const {
     const QString prefixo = QDir(pasta_).absolutePath() + QLatin1Char('/');
-    QStringList ilegiveis;
-    const auto &cache = vistos();
-    for (auto it = cache.begin(); it != cache.end(); ++it)
+    QList<ArquivoIgnorado> l;
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
         if (it->ilegivel && it.key().startsWith(prefixo))
-            ilegiveis << QStringLiteral("\"%1\": %2").arg(QDir::toNativeSeparators(it.key()), it->motivo);
-    if (ilegiveis.isEmpty())
-        return;
-    ilegiveis.sort();
-    throw ErroIntegrador(
-        (QStringLiteral("Nenhuma resposta chegou no prazo. Arquivos de retorno que não puderam ser lidos "
-                        "(continuam na pasta):\n") +
-         ilegiveis.join(QLatin1Char('\n')))
-            .toStdString());
+            l.append({it.key(), it->motivo});
+    std::sort(l.begin(), l.end(), [](const auto &a, const auto &b) { return a.caminho < b.caminho; });
+    return l;
 }
 
-QByteArray requisita(const Catalogo::Operacao &op, const QString &raiz, int ns,
-                     const std::vector<Argumento> &args, std::atomic<bool> *cancelar) {
-    Estado &e = estado();
-    const QString ident = e.IdentificadorIntegrador;
-    const QString entrada = QDir(raiz).filePath(QStringLiteral("Input"));
-    switch (Plataforma::gravaArquivo(QDir(entrada).filePath(nomeArquivoRequisicao(op, ident)),
-                                     documentoRequisicao(op, ident, ns, args))) {
+Resultado ClienteIntegrador::requisita(const Requisicao &req) {
+    const Catalogo::Operacao &op = *req.operacao;
+    const QDeadlineTimer prazo = req.prazo.value_or(QDeadlineTimer(tempoEspera(op)));
+    Resultado r;
+    const QString entrada = QDir(req.raiz).filePath(QStringLiteral("Input"));
+    switch (Plataforma::gravaArquivo(
+        QDir(entrada).filePath(nomeArquivoRequisicao(op, req.identificador)),
+        documentoRequisicao(op, req.identificador, req.numeroSessao, req.argumentos))) {
     case Plataforma::FalhaGravacao::Nenhuma:
         break;
     case Plataforma::FalhaGravacao::SemPermissao:
-        return falhaPermissao(entrada);
+        r.fim = FimEspera::SemPermissao;
+        r.retorno = falhaPermissao(entrada);
+        return r;
     default:
-        return falhaDiretorios();
+        r.fim = FimEspera::SemPastas;
+        r.retorno = falhaDiretorios();
+        return r;
     }
 
-    e.PrazoRetorno = QDateTime::currentDateTime().addSecs(op.esperaMin * 60 + op.esperaSeg);
-    const std::optional<int> id = Texto::inteiro(ident);
+    const std::optional<int> id = Texto::inteiro(req.identificador);
     if (!id)
         throw ErroIntegrador(
-            QStringLiteral("\"%1\" não é um número inteiro válido.").arg(ident).toStdString());
-    Coletor c(QDir(raiz).filePath(QStringLiteral("Output")), *id, cancelar);
-    for (;;) {
-        int r = c.AguardaRetornoIntegrador();
-        if (r == 1)
-            return e.RetornoIntegrador;
-        if (r == 2)
-            return respostaOcupado(op, ns);
+            QStringLiteral("\"%1\" não é um número inteiro válido.").arg(req.identificador).toStdString());
+    Coletor c(*this, QDir(req.raiz).filePath(QStringLiteral("Output")), *id, prazo, req.cancelar);
+    int fim = 0;
+    while ((fim = c.AguardaRetornoIntegrador()) == 0) {
     }
+    r.xml = c.xml();
+    r.ignorados = c.ignorados();
+    if (fim == 1) {
+        r.retorno = c.retorno();
+    } else {
+        r.fim = c.cancelado() ? FimEspera::Cancelado : FimEspera::TempoEsgotado;
+        r.retorno = respostaOcupado(op, req.numeroSessao);
+    }
+    return r;
 }
 
 } // namespace UIntegrador

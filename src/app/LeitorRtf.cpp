@@ -1,4 +1,4 @@
-#include "LeitorRtf.h"
+#include "app/LeitorRtf.h"
 
 #include <QColor>
 #include <QStringDecoder>

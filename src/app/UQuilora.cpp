@@ -1,13 +1,13 @@
-#include "UQuilora.h"
+#include "app/UQuilora.h"
 
-#include "Catalogo.h"
-#include "Dialogos.h"
-#include "LeitorRtf.h"
-#include "Modelos.h"
-#include "PaginaOperacao.h"
-#include "PerfilIni.h"
-#include "Plataforma.h"
-#include "RegistroPaginas.h"
+#include "access/Catalogo.h"
+#include "access/PerfilIni.h"
+#include "access/Plataforma.h"
+#include "app/LeitorRtf.h"
+#include "pages/Dialogos.h"
+#include "pages/Modelos.h"
+#include "pages/PaginaOperacao.h"
+#include "pages/RegistroPaginas.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // operations.
 #pragma once
 
-#include "EstadoConsole.h"
-#include "GrupoRadio.h"
-#include "JanelaPrincipal.h"
+#include "pages/EstadoConsole.h"
+#include "pages/GrupoRadio.h"
+#include "pages/JanelaPrincipal.h"
 
 #include <QMainWindow>
 #include <QVector>

@@ -1,5 +1,5 @@
-#include "UQuilora.h"
-#include "XmlDoc.h"
+#include "app/UQuilora.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "Analise.h"
+#include "logic/Analise.h"
 
-#include "Arquivos.h"
-#include "Texto.h"
+#include "logic/Arquivos.h"
+#include "logic/Texto.h"
 
 #include <QDir>
 
@@ -110,6 +110,12 @@ void codigo(QStringList &linhas, const QString &campo, Codigo assunto) {
         linhas << nome + QStringLiteral(" deve ter entre 8 e 32 caracteres");
 }
 
+void caracteresInvalidos(QStringList &linhas, const Configuracao::Campos &campos) {
+    for (const auto &[nome, valor] : campos)
+        if (Configuracao::temCaracteresInvalidos(valor))
+            linhas << nome + QStringLiteral(" contém caracteres de controle, que não podem ser enviados");
+}
+
 QStringList soCodigo(const QString &codigoAtivacao) {
     QStringList l;
     codigo(l, codigoAtivacao, Codigo::Ativacao);
@@ -180,11 +186,10 @@ QStringList enviarDadosVenda(const QString &codigoAtivacao, const QString &arqui
 QStringList cancelarUltimaVenda(const QString &codigoAtivacao, bool usaCFeEmitido, const QString &arquivo,
                                 const QString &pastaPrograma, bool dadosCFeVazio) {
     QStringList l = soCodigo(codigoAtivacao);
-    const QString cfeCanc =
-        usaCFeEmitido
-            ? QDir(pastaPrograma)
-                  .filePath(QStringLiteral("Temp/Canc_") + Arquivos::nomeParte(Texto::aparado(arquivo)))
-            : arquivo;
+    const QString cfeCanc = usaCFeEmitido
+                                ? Arquivos::caminhoSaida(pastaPrograma, Arquivos::Saida::CFeCancGerado,
+                                                         Arquivos::nomeParte(Texto::aparado(arquivo)))
+                                : arquivo;
     if (!Arquivos::existe(cfeCanc) || dadosCFeVazio)
         l << QStringLiteral("Arquivo CFeCanc inválido.");
     return l;

@@ -3,6 +3,8 @@
 // An empty list means "Análise OK."; the page base writes either.
 #pragma once
 
+#include "logic/Configuracao.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,10 @@ struct Proxy {
     int tipo = 0;
     QString ip, porta;
 };
+
+// One line for each field whose text holds characters a configuration document cannot carry (control
+// characters other than tab, line feed and carriage return): the builder leaves them out.
+void caracteresInvalidos(QStringList &linhas, const Configuracao::Campos &campos);
 
 // Pages 4, 5, 7, 11, 12, 13 and 15: the activation code only.
 QStringList soCodigo(const QString &codigoAtivacao);

@@ -1,4 +1,4 @@
-#include "Arquivos.h"
+#include "logic/Arquivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,16 +15,30 @@ QString nomeParte(const QString &caminho) {
     return QFileInfo(caminho).fileName();
 }
 
-Leitura leLinhas(const QString &caminho, QByteArray &texto) {
-    texto.clear();
+Leitura le(const QString &caminho, QByteArray &dados) {
+    dados.clear();
     if (!existe(caminho))
         return Leitura::NaoEncontrado;
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         return Leitura::Falhou;
-    const QByteArray dados = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    dados = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        dados.clear();
         return Leitura::Falhou;
+    }
+    return Leitura::Lido;
+}
+
+std::filesystem::path caminhoNativo(const QString &caminho) {
+    return std::filesystem::path(caminho.toStdU16String());
+}
+
+Leitura leLinhas(const QString &caminho, QByteArray &texto) {
+    texto.clear();
+    QByteArray dados;
+    if (const Leitura l = le(caminho, dados); l != Leitura::Lido)
+        return l;
     texto.reserve(dados.size() + dados.size() / 16 + 2);
     qsizetype inicio = 0;
     const qsizetype n = dados.size();
@@ -66,6 +80,37 @@ bool grava(const QString &caminho, const QByteArray &dados, QString *erro) {
     if (!f.commit())
         return falha(QStringLiteral("a gravação não pôde ser concluída (%1)").arg(f.errorString()));
     return true;
+}
+
+QString nomeSaida(Saida s, const QString &nome) {
+    switch (s) {
+    case Saida::Retorno:
+        return QStringLiteral("Resp_") + nome;
+    case Saida::RetornoCancelamento:
+        return QStringLiteral("RespCanc_") + nome;
+    case Saida::CFeCancGerado:
+        return QStringLiteral("Canc_") + nome;
+    case Saida::ParaCancelar:
+        return QStringLiteral("C_") + nome;
+    }
+    return nome;
+}
+
+QString pastaSaida(Saida s) {
+    switch (s) {
+    case Saida::Retorno:
+    case Saida::RetornoCancelamento:
+        return QStringLiteral("Retornos");
+    case Saida::CFeCancGerado:
+        return QStringLiteral("Temp");
+    case Saida::ParaCancelar:
+        return QStringLiteral("Para_Cancelar");
+    }
+    return {};
+}
+
+QString caminhoSaida(const QString &pasta, Saida s, const QString &nome) {
+    return QDir(pasta).filePath(pastaSaida(s) + QLatin1Char('/') + nomeSaida(s, nome));
 }
 
 } // namespace Arquivos

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <filesystem>
 
 namespace Arquivos {
 
@@ -15,6 +16,13 @@ QString nomeParte(const QString &caminho);
 
 enum class Leitura { Lido, NaoEncontrado, Falhou };
 
+// The whole file, byte for byte ('dados' is empty unless Lido).
+Leitura le(const QString &caminho, QByteArray &dados);
+
+// The path as the C++ library and the XML layer take it: built from the UTF-16 text, so a folder with
+// accents (C:\Users\João) is the same folder on every system.
+std::filesystem::path caminhoNativo(const QString &caminho);
+
 // The file's lines, each followed by LF CR (0x0A 0x0D), the last one included. A line ends at LF; a CR just
 // before the LF belongs to the break. The bytes are not converted. 'texto' is empty unless Lido.
 Leitura leLinhas(const QString &caminho, QByteArray &texto);
@@ -23,5 +31,17 @@ Leitura leLinhas(const QString &caminho, QByteArray &texto);
 // when missing: an existing file stays as it was until the new one is complete. On failure returns false
 // and, in 'erro', a sentence for the user naming the file and the reason.
 bool grava(const QString &caminho, const QByteArray &dados, QString *erro = nullptr);
+
+// The files the console keeps, named after the document the user chose (its name part):
+// Retornos/Resp_<nome> (a returned CF-e), Retornos/RespCanc_<nome> (a returned CFeCanc), Temp/Canc_<nome>
+// (the CFeCanc generated from an emitted CF-e) and Para_Cancelar/C_<nome> (the one generated after a sale).
+enum class Saida { Retorno, RetornoCancelamento, CFeCancGerado, ParaCancelar };
+// "Resp_<nome>", "RespCanc_<nome>", ...: the kept file's name.
+QString nomeSaida(Saida s, const QString &nome);
+// Its folder ("Retornos", "Temp", "Para_Cancelar").
+QString pastaSaida(Saida s);
+// The kept file's path in the folder that holds Retornos, Temp and Para_Cancelar ('pasta', with or without
+// its trailing separator).
+QString caminhoSaida(const QString &pasta, Saida s, const QString &nome);
 
 } // namespace Arquivos

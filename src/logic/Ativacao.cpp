@@ -1,4 +1,4 @@
-#include "Ativacao.h"
+#include "logic/Ativacao.h"
 
 namespace Ativacao {
 

@@ -1,8 +1,11 @@
-#include "Cancelamento.h"
+#include "logic/Cancelamento.h"
 
-#include "Texto.h"
-#include "Venda.h"
-#include "XmlDoc.h"
+#include "logic/Arquivos.h"
+#include "logic/Texto.h"
+#include "logic/Venda.h"
+#include "xmlutil/XmlDoc.h"
+
+#include <QDir>
 
 namespace Cancelamento {
 
@@ -15,14 +18,38 @@ QByteArray escapado(const QByteArray &v) {
     return QByteArray::fromStdString(xmlutil::escapaValor(std::string_view(v.constData(), size_t(v.size()))));
 }
 
-xmlutil::Documento carrega(const QString &caminho) {
-    // A file that cannot be read or parsed gives a document in which nothing is found.
-    return xmlutil::Documento::deArquivo(caminho.toStdString());
+// The file read through the system's own path text, then parsed. A file that cannot be read or parsed
+// gives a document in which nothing is found, and the reason in 'erro'.
+xmlutil::Documento carrega(const QString &caminho, QString *erro = nullptr) {
+    QByteArray dados;
+    const QString nome = QDir::toNativeSeparators(caminho);
+    switch (Arquivos::le(caminho, dados)) {
+    case Arquivos::Leitura::NaoEncontrado:
+        if (erro)
+            *erro = QStringLiteral("Arquivo: %1 não foi encontrado!").arg(nome);
+        return {};
+    case Arquivos::Leitura::Falhou:
+        if (erro)
+            *erro = QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(nome);
+        return {};
+    case Arquivos::Leitura::Lido:
+        break;
+    }
+    xmlutil::ResultadoParse r;
+    xmlutil::Documento d =
+        xmlutil::Documento::deTexto(std::string_view(dados.constData(), size_t(dados.size())), &r);
+    if (!d.valido() && erro)
+        *erro = QStringLiteral("O arquivo %1 não é um XML válido: %2 (linha %3).")
+                    .arg(nome, QString::fromStdString(r.motivo))
+                    .arg(r.linha);
+    return d;
 }
 } // namespace
 
-ValoresCFe leCFeEmitido(const QString &caminho) {
-    const xmlutil::Documento d = carrega(caminho);
+std::optional<ValoresCFe> leCFeEmitido(const QString &caminho, QString &erro) {
+    const xmlutil::Documento d = carrega(caminho, &erro);
+    if (!d.valido())
+        return std::nullopt;
     auto texto = [&](const char *c) { return bytes(d.conteudo(d.primeiro(c))); };
     ValoresCFe v;
     v.chave = bytes(d.atributo(d.primeiro("//CFe/infCFe"), "Id").value_or(std::string()));
@@ -31,6 +58,11 @@ ValoresCFe leCFeEmitido(const QString &caminho) {
     v.numeroCaixa = texto("//CFe/infCFe/ide/numeroCaixa");
     v.cnpjCliente = texto("//CFe/infCFe/dest/CNPJ");
     v.cpfCliente = texto("//CFe/infCFe/dest/CPF");
+    if (v.chave.isEmpty()) {
+        erro = QStringLiteral("O arquivo %1 não é um CFe emitido: falta a chave de acesso (infCFe/@Id).")
+                   .arg(QDir::toNativeSeparators(caminho));
+        return std::nullopt;
+    }
     return v;
 }
 

@@ -2,7 +2,7 @@
 // and the decoding of the "07000" reply.
 #pragma once
 
-#include "Respostas.h"
+#include "logic/Respostas.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,17 +20,18 @@ struct ValoresCFe {
     QByteArray cpfCliente;        // dest/CPF
 };
 
-// Reads the values from an emitted CF-e file. A file that is missing or not a well-formed document gives
-// empty values, without an error.
-ValoresCFe leCFeEmitido(const QString &caminho);
+// Reads the values from an emitted CF-e file. Nothing, with the reason in 'erro', when the file is missing or
+// cannot be read, is not a well-formed document, or names no key (infCFe/@Id): a CFeCanc made of empty
+// values would cancel nothing the user chose.
+std::optional<ValoresCFe> leCFeEmitido(const QString &caminho, QString &erro);
 
 // The CFeCanc for those values, one line. The customer group carries the customer's CNPJ and CPF, those
 // that are not empty, only when 'comCliente'; else it is written empty. The five XML special characters
 // in the values are escaped, so the document stays well-formed whatever the values hold.
 QByteArray MontaCFeCanc(const ValoresCFe &valores, bool comCliente);
 
-// The key a ready CFeCanc file names (infCFe/@chCanc); none when the file, the element or the attribute
-// is missing.
+// The key a ready CFeCanc file names (infCFe/@chCanc); none when the file cannot be read or parsed, or the
+// element or the attribute is missing.
 std::optional<QByteArray> chaveDoCFeCanc(const QString &caminho);
 
 // CancelarUltimaVenda, success code "07000": field 3 for the message box; line 6 the returned CFeCanc in

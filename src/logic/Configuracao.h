@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace Configuracao {
@@ -56,6 +57,17 @@ QString dadosRede(const EntradasRede &e);
 // `dadosConfiguracao` of the two-network page: four "|"-separated slots, the first network's document in
 // the first, the 3G/GPRS document in the second when the four dial-up fields are all filled.
 QString dadosMFE(const EntradasMFE &e);
+
+// The texts the documents carry, each with the name the page's analysis gives its field ("IP da rede
+// ETHERNET"), in document order.
+using Campos = std::vector<std::pair<QString, QString>>;
+Campos campos(const EntradasRede &e);
+Campos campos(const EntradasMFE &e);
+
+// A text without the characters an XML 1.0 document cannot carry: control characters other than tab, line
+// feed and carriage return, U+FFFE and U+FFFF, and halves of a surrogate pair standing alone.
+QString semCaracteresInvalidos(const QString &t);
+bool temCaracteresInvalidos(const QString &t);
 
 // The dial-up data a carrier button writes into the four modem fields.
 struct Operadora {

@@ -1,7 +1,7 @@
-#include "Logs.h"
+#include "logic/Logs.h"
 
-#include "Respostas.h"
-#include "Texto.h"
+#include "logic/Respostas.h"
+#include "logic/Texto.h"
 
 namespace Logs {
 

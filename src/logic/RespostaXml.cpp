@@ -1,7 +1,7 @@
-#include "RespostaXml.h"
+#include "logic/RespostaXml.h"
 
-#include "Texto.h"
-#include "XmlDoc.h"
+#include "logic/Texto.h"
+#include "xmlutil/XmlDoc.h"
 
 namespace RespostaXml {
 

@@ -1,6 +1,6 @@
-#include "Respostas.h"
+#include "logic/Respostas.h"
 
-#include "Texto.h"
+#include "logic/Texto.h"
 
 namespace Respostas {
 

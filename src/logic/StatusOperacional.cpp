@@ -1,8 +1,8 @@
-#include "StatusOperacional.h"
+#include "logic/StatusOperacional.h"
 
-#include "Ativacao.h"
-#include "RespostaXml.h"
-#include "Texto.h"
+#include "logic/Ativacao.h"
+#include "logic/RespostaXml.h"
+#include "logic/Texto.h"
 
 #include <QStringView>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "Texto.h"
+#include "logic/Texto.h"
 
 #include <QStringDecoder>
 #include <limits>

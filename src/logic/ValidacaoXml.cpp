@@ -1,7 +1,7 @@
-#include "ValidacaoXml.h"
+#include "logic/ValidacaoXml.h"
 
-#include "Arquivos.h"
-#include "Validacao.h"
+#include "logic/Arquivos.h"
+#include "xmlutil/Validacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,14 +25,14 @@ QString localizaEsquema(const QString &nome, const QString &pastaPrograma) {
     return {};
 }
 
-Memo valida(int pagina, const QString &arquivo, LayoutCFe layout, bool cfeEmitido,
+Memo valida(Tipo tipo, const QString &arquivo, LayoutCFe layout, bool cfeEmitido,
             const QString &pastaPrograma) {
     const bool sete = layout == LayoutCFe::V007;
-    const bool cfe = pagina != 9 || cfeEmitido;
+    const bool cfe = tipo != Tipo::Cancelamento || cfeEmitido;
     const Cor cor = cfe ? Cor::Vermelho : Cor::Verde;
     Memo m;
     if (!Arquivos::existe(arquivo)) {
-        m.limpa = pagina == 8;
+        m.limpa = tipo == Tipo::CFeVenda;
         m.linhas << QStringLiteral("Arquivo: ") + arquivo + QStringLiteral(" não existe.");
         return m;
     }
@@ -41,10 +41,10 @@ Memo valida(int pagina, const QString &arquivo, LayoutCFe layout, bool cfeEmitid
             : (sete ? QStringLiteral("CancRecebido_7.xsd") : QStringLiteral("CancRecebido.xsd"));
     const QString esquema = localizaEsquema(nome, pastaPrograma);
     if (esquema.isEmpty()) {
-        m.limpa = pagina == 8;
+        m.limpa = tipo == Tipo::CFeVenda;
         m.cor = cor;
-        m.linhas << (pagina == 4 ? QStringLiteral("Arquivo XSD não foi encontrado.")
-                     : cfe       ? QStringLiteral("Arquivo XSD para validação do CFe não foi encontrado.")
+        m.linhas << (tipo == Tipo::CFeTeste ? QStringLiteral("Arquivo XSD não foi encontrado.")
+                     : cfe ? QStringLiteral("Arquivo XSD para validação do CFe não foi encontrado.")
                            : QStringLiteral("Arquivo XSD para validação do CFeCanc não foi encontrado."));
         return m;
     }
@@ -55,19 +55,19 @@ Memo valida(int pagina, const QString &arquivo, LayoutCFe layout, bool cfeEmitid
                      : QStringLiteral("Submetendo ao XSD de cancelamento do layout ")) +
                     versao + QStringLiteral(" ...");
     const std::vector<std::string> motivos = xmlutil::ValidarXmlComXsd(
-        QFile::encodeName(arquivo).toStdString(), QFile::encodeName(esquema).toStdString());
+        Arquivos::caminhoNativo(arquivo), Arquivos::caminhoNativo(esquema));
     for (size_t i = 0; i < motivos.size() && static_cast<qsizetype>(i) < MaximoDeMotivos; ++i)
         m.linhas << QString::fromUtf8(motivos[i]).split(QLatin1Char('\n'));
     if (static_cast<qsizetype>(motivos.size()) > MaximoDeMotivos)
         m.linhas << QStringLiteral("... e mais %1 motivos.").arg(motivos.size() - MaximoDeMotivos);
 
-    const QString ok = pagina == 4 ? QStringLiteral("Validação do XML OK.")
-                       : cfe       ? QStringLiteral("Validação do XML do CFe OK.")
-                                   : QStringLiteral("Validação do XML do CFeCanc OK.");
+    const QString ok = tipo == Tipo::CFeTeste ? QStringLiteral("Validação do XML OK.")
+                       : cfe                  ? QStringLiteral("Validação do XML do CFe OK.")
+                                              : QStringLiteral("Validação do XML do CFeCanc OK.");
     if (m.linhas.size() == 1) {
         m.cor = Cor::TextoJanela;
         m.linhas << ok;
-    } else if (m.linhas.size() == 2 && pagina == 9 && cfe &&
+    } else if (m.linhas.size() == 2 && tipo == Tipo::Cancelamento && cfe &&
                m.linhas.at(1).startsWith(QString::fromUtf8(xmlutil::NemValidoNemInvalido.data(),
                                                            xmlutil::NemValidoNemInvalido.size()))) {
         // An emitted CF-e: what the module added is not in the application's layout, and nothing else

@@ -2,12 +2,20 @@
 // checking the chosen file against the schema of the chosen layout.
 #pragma once
 
-#include "LayoutCFe.h"
+#include "logic/LayoutCFe.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace ValidacaoXml {
+
+// What "Validar xml" of an operation checks, and how it reports it.
+enum class Tipo {
+    Nenhuma,      // the operation has no "Validar xml"
+    CFeTeste,     // the end-to-end test's CF-e: the shorter texts
+    CFeVenda,     // a sale's CF-e: the memo is cleared whatever the outcome
+    Cancelamento, // a CFeCanc, or the emitted CF-e it is generated from (nodes the module adds are fine)
+};
 
 // The one colour of the whole memo.
 enum class Cor { Vermelho, Verde, TextoJanela };
@@ -23,10 +31,9 @@ struct Memo {
 // when neither has it.
 QString localizaEsquema(const QString &nome, const QString &pastaPrograma);
 
-// The check of 'arquivo' (the path as typed in the page's edit box) on page 4 (TesteFimAFim), 8
-// (EnviarDadosVenda) or 9 (CancelarUltimaVenda). Pages 4 and 8 always check a CF-e; page 9 a CF-e when
-// 'cfeEmitido' (its CheckCFe) is ticked, else a CFeCanc.
-Memo valida(int pagina, const QString &arquivo, LayoutCFe layout, bool cfeEmitido,
+// The check of 'arquivo' (the path as typed in the page's edit box). CFeTeste and CFeVenda always check a
+// CF-e; Cancelamento a CF-e when 'cfeEmitido' (the page's CheckCFe) is ticked, else a CFeCanc.
+Memo valida(Tipo tipo, const QString &arquivo, LayoutCFe layout, bool cfeEmitido,
             const QString &pastaPrograma);
 
 } // namespace ValidacaoXml

@@ -1,6 +1,6 @@
-#include "Venda.h"
+#include "logic/Venda.h"
 
-#include "Texto.h"
+#include "logic/Texto.h"
 
 namespace Venda {
 

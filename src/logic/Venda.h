@@ -2,7 +2,7 @@
 // success replies.
 #pragma once
 
-#include "Respostas.h"
+#include "logic/Respostas.h"
 
 #include <QByteArray>
 

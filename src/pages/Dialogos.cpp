@@ -1,4 +1,4 @@
-#include "Dialogos.h"
+#include "pages/Dialogos.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "Espera.h"
+#include "pages/Espera.h"
 
-#include "ThreadDispositivo.h"
+#include "access/ThreadDispositivo.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,9 @@
 // Process-wide state that the main window owns and the pages share.
 #pragma once
 
-#include "FuncoesDLL.h"
-#include "JanelaPrincipal.h"
+#include "access/FuncoesDLL.h"
+#include "access/UIntegrador.h"
+#include "pages/JanelaPrincipal.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,4 +20,10 @@ struct EstadoConsole {
     // cancellation (ChaveCanc).
     QByteArray DadosCFe;
     QByteArray ChaveCanc;
+
+    // Integrador access: the client (it remembers what it has read of Output), the identifier drawn by the
+    // last Mostrar, and the XML text of the last reply file that carried a reply of its own.
+    UIntegrador::ClienteIntegrador integrador;
+    QString IdentificadorIntegrador;
+    QByteArray RespostaXmlIntegrador;
 };

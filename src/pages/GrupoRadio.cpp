@@ -1,4 +1,4 @@
-#include "GrupoRadio.h"
+#include "pages/GrupoRadio.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

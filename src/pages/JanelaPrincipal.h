@@ -2,7 +2,7 @@
 // looks for the window's controls by name.
 #pragma once
 
-#include "LayoutCFe.h"
+#include "logic/LayoutCFe.h"
 
 #include <QString>
 

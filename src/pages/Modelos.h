@@ -2,7 +2,7 @@
 // reference templates of the "XML Integrador" sub-pages.
 #pragma once
 
-#include "Catalogo.h"
+#include "access/Catalogo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "PaginaAssociarAssinatura.h"
+#include "pages/PaginaAssociarAssinatura.h"
 
-#include "Analise.h"
-#include "Ativacao.h"
-#include "Texto.h"
+#include "logic/Analise.h"
+#include "logic/Ativacao.h"
+#include "logic/Texto.h"
 
 #include <QGridLayout>
 #include <QLabel>

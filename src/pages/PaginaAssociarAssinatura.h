@@ -1,7 +1,7 @@
 // Page 3: the commercial application's signature linked to the software house and taxpayer CNPJs.
 #pragma once
 
-#include "PaginaOperacao.h"
+#include "pages/PaginaOperacao.h"
 
 class PaginaAssociarAssinatura : public PaginaOperacao {
     Q_OBJECT

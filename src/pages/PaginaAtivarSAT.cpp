@@ -1,9 +1,9 @@
-#include "PaginaAtivarSAT.h"
+#include "pages/PaginaAtivarSAT.h"
 
-#include "Analise.h"
-#include "Ativacao.h"
-#include "GrupoRadio.h"
-#include "Texto.h"
+#include "logic/Analise.h"
+#include "logic/Ativacao.h"
+#include "logic/Texto.h"
+#include "pages/GrupoRadio.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // Page 2: activation for a taxpayer of a state.
 #pragma once
 
-#include "PaginaOperacao.h"
+#include "pages/PaginaOperacao.h"
 
 class QComboBox;
 class GrupoRadio;

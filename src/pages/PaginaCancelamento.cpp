@@ -1,11 +1,11 @@
-#include "PaginaCancelamento.h"
+#include "pages/PaginaCancelamento.h"
 
-#include "Analise.h"
-#include "Arquivos.h"
-#include "Cancelamento.h"
-#include "Dialogos.h"
-#include "Texto.h"
-#include "UtilArquivos.h"
+#include "logic/Analise.h"
+#include "logic/Arquivos.h"
+#include "logic/Cancelamento.h"
+#include "logic/Texto.h"
+#include "pages/Dialogos.h"
+#include "pages/UtilArquivos.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -48,11 +48,7 @@ PaginaCancelarUltimaVenda::PaginaCancelarUltimaVenda(const Catalogo::Operacao &o
 }
 
 QString PaginaCancelarUltimaVenda::arquivoGerado() const {
-    return janela().pastaPrograma() + QStringLiteral("Temp/Canc_") + nomeEscolhido();
-}
-
-QString PaginaCancelarUltimaVenda::arquivoRetorno() const {
-    return janela().pastaPrograma() + QStringLiteral("Retornos/RespCanc_") + nomeEscolhido();
+    return Arquivos::caminhoSaida(janela().pastaPrograma(), Arquivos::Saida::CFeCancGerado, nomeEscolhido());
 }
 
 void PaginaCancelarUltimaVenda::CheckCFeClick() {
@@ -83,15 +79,23 @@ void PaginaCancelarUltimaVenda::EdtCaminhoChange() {
 }
 
 void PaginaCancelarUltimaVenda::BtnGeraCanc_9Click() {
-    const Cancelamento::ValoresCFe valores = Cancelamento::leCFeEmitido(Texto::aparado(caminho_->text()));
-    estado_.ChaveCanc = valores.chave;
-    const QByteArray doc = Cancelamento::MontaCFeCanc(valores, true);
+    // A source that cannot be read says so, and changes nothing: no CFeCanc of empty values, and the key
+    // of the next call stays as it was.
+    QString erro;
+    const auto valores = Cancelamento::leCFeEmitido(Texto::aparado(caminho_->text()), erro);
+    if (!valores) {
+        Dialogos::atual().mensagem(this, erro);
+        return;
+    }
+    estado_.ChaveCanc = valores->chave;
+    const QByteArray doc = Cancelamento::MontaCFeCanc(*valores, true);
     estado_.DadosCFe = doc;
     btnBrowserCanc_->setEnabled(false);
     if (!gravaOuAvisa(this, arquivoGerado(), doc + "\r\n"))
         return;
-    Dialogos::atual().mensagem(this, QStringLiteral("CFeCanc gerado na pasta Temp com nome: Canc_") +
-                                         nomeEscolhido());
+    Dialogos::atual().mensagem(this,
+                               QStringLiteral("CFeCanc gerado na pasta Temp com nome: ") +
+                                   Arquivos::nomeSaida(Arquivos::Saida::CFeCancGerado, nomeEscolhido()));
     btnBrowserCanc_->setEnabled(true);
     lblchCanc_->setText(Texto::paraExibicao(estado_.ChaveCanc));
     lblchCanc_->setVisible(!estado_.ChaveCanc.isEmpty());
@@ -136,10 +140,10 @@ std::vector<Argumento> PaginaCancelarUltimaVenda::argumentosChamada() const {
 }
 
 void PaginaCancelarUltimaVenda::decodificaResposta() {
-    const QString arquivo = QStringLiteral("RespCanc_") + nomeNaChamada_;
-    apresenta(Cancelamento::decodificaCancelamento(estado_.RetornoMFE),
-              janela().pastaPrograma() + QStringLiteral("Retornos/") + arquivo,
-              QStringLiteral("CFeCanc de retorno salvo na pasta Retornos com nome: ") + arquivo);
+    const auto saida = Arquivos::Saida::RetornoCancelamento;
+    apresenta(Cancelamento::decodificaCancelamento(estado_.RetornoMFE), saida, nomeNaChamada_,
+              QStringLiteral("CFeCanc de retorno salvo na pasta Retornos com nome: ") +
+                  Arquivos::nomeSaida(saida, nomeNaChamada_));
 }
 
 QStringList PaginaCancelarUltimaVenda::analisa() const {
@@ -161,5 +165,5 @@ void PaginaCancelarUltimaVenda::BtnBrowserCanc_9Click() {
 }
 
 void PaginaCancelarUltimaVenda::BtnNaveg_9Click() {
-    abreSeExiste(arquivoRetorno());
+    abreSeExiste(arquivoSalvo());
 }

@@ -2,7 +2,7 @@
 // emitted CF-e; the returned CFeCanc decoded, listed and kept under Retornos.
 #pragma once
 
-#include "PaginaVenda.h"
+#include "pages/PaginaVenda.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,8 +17,6 @@ public:
     QLabel *lblchCanc() const { return lblchCanc_; }                // LblchCanc
     // Temp/Canc_ + name part of the trimmed path: the CFeCanc generated for the chosen emitted CF-e.
     QString arquivoGerado() const;
-    // Retornos/RespCanc_ + name part of the trimmed path.
-    QString arquivoRetorno() const;
 
 public slots:
     void CheckCFeClick();

@@ -1,8 +1,8 @@
-#include "PaginaConfiguracaoRede.h"
+#include "pages/PaginaConfiguracaoRede.h"
 
-#include "Analise.h"
-#include "GrupoRadio.h"
-#include "Texto.h"
+#include "logic/Analise.h"
+#include "logic/Texto.h"
+#include "pages/GrupoRadio.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -111,14 +111,17 @@ void PaginaConfInterface::cboProxyChange() {
     habilitaPelaLista(cboProxy_, {Edtproxy_ip_, Edtproxy_porta_, Edtproxy_user_, Edtproxy_senha_});
 }
 
+Configuracao::EntradasRede PaginaConfInterface::entradasRede() const {
+    return {
+        CbotipoInter_->currentText(),
+        lista(CbotipoLan_),
+        {EdtlanIP_->text(), EdtlanMask_->text(), EdtlanGW_->text(), EdtlanDNS1_->text(), EdtlanDNS2_->text()},
+        lista(cboProxy_),
+        {Edtproxy_ip_->text(), Edtproxy_porta_->text(), Edtproxy_user_->text(), Edtproxy_senha_->text()}};
+}
+
 bool PaginaConfInterface::antesDeMostrar() {
-    estado_.DadosConfiguracao = Configuracao::dadosRede(
-        {CbotipoInter_->currentText(),
-         lista(CbotipoLan_),
-         {EdtlanIP_->text(), EdtlanMask_->text(), EdtlanGW_->text(), EdtlanDNS1_->text(),
-          EdtlanDNS2_->text()},
-         lista(cboProxy_),
-         {Edtproxy_ip_->text(), Edtproxy_porta_->text(), Edtproxy_user_->text(), Edtproxy_senha_->text()}});
+    estado_.DadosConfiguracao = Configuracao::dadosRede(entradasRede());
     return true;
 }
 
@@ -269,7 +272,7 @@ Configuracao::Proxy PaginaConfInterfaceMFE::Rede::dadosProxy() const {
     return {proxyIP->text(), proxyPorta->text(), proxyUser->text(), proxySenha->text()};
 }
 
-bool PaginaConfInterfaceMFE::antesDeMostrar() {
+Configuracao::EntradasMFE PaginaConfInterfaceMFE::entradasMFE() const {
     Configuracao::EntradasMFE e;
     e.tipoLan1 = lista(rede1_.rede);
     e.endereco1 = rede1_.endereco();
@@ -284,16 +287,22 @@ bool PaginaConfInterfaceMFE::antesDeMostrar() {
     e.phone = EdtMFEPhone_->text();
     e.apn = EdtMFEAPN_->text();
     e.prioridade = CboPrio_->itemIndex();
-    estado_.DadosConfiguracao = Configuracao::dadosMFE(e);
+    return e;
+}
+
+bool PaginaConfInterfaceMFE::antesDeMostrar() {
+    estado_.DadosConfiguracao = Configuracao::dadosMFE(entradasMFE());
     return true;
 }
 
 QStringList PaginaConfInterface::analisa() const {
-    return Analise::configurarInterfaceDeRede(
+    QStringList l = Analise::configurarInterfaceDeRede(
         codigo_->text(),
         {posicaoLista(CbotipoLan_), EdtlanIP_->text(), EdtlanMask_->text(), EdtlanGW_->text(),
          EdtlanDNS1_->text(), EdtlanDNS2_->text()},
         {posicaoLista(cboProxy_), Edtproxy_ip_->text(), Edtproxy_porta_->text()});
+    Analise::caracteresInvalidos(l, Configuracao::campos(entradasRede()));
+    return l;
 }
 
 QStringList PaginaConfInterfaceMFE::analisa() const {
@@ -304,6 +313,8 @@ QStringList PaginaConfInterfaceMFE::analisa() const {
     auto proxy = [](const Rede &r) {
         return Analise::Proxy{posicaoLista(r.proxy), r.proxyIP->text(), r.proxyPorta->text()};
     };
-    return Analise::configurarInterfaceDeRedeMFE(codigo_->text(), rede(rede1_), rede(rede2_), proxy(rede1_),
-                                                 proxy(rede2_));
+    QStringList l = Analise::configurarInterfaceDeRedeMFE(codigo_->text(), rede(rede1_), rede(rede2_),
+                                                          proxy(rede1_), proxy(rede2_));
+    Analise::caracteresInvalidos(l, Configuracao::campos(entradasMFE()));
+    return l;
 }

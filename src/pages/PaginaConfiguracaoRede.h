@@ -3,8 +3,8 @@
 // govern when the user changes them.
 #pragma once
 
-#include "Configuracao.h"
-#include "PaginaOperacao.h"
+#include "logic/Configuracao.h"
+#include "pages/PaginaOperacao.h"
 
 class QComboBox;
 class GrupoRadio;
@@ -35,6 +35,7 @@ protected:
     QStringList analisa() const override;
 
 private:
+    Configuracao::EntradasRede entradasRede() const; // the inputs as Mostrar and Analisar read them
     QComboBox *CbotipoInter_, *CbotipoLan_, *cboProxy_;
     QLineEdit *EdtlanIP_, *EdtlanMask_, *EdtlanGW_, *EdtlanDNS1_, *EdtlanDNS2_;
     QLineEdit *Edtproxy_ip_, *Edtproxy_porta_, *Edtproxy_user_, *Edtproxy_senha_;
@@ -71,6 +72,7 @@ private:
         Configuracao::Proxy dadosProxy() const;
     };
     Rede criaRede(QGridLayout *grade, int n, const QString &interfaceRede);
+    Configuracao::EntradasMFE entradasMFE() const; // the inputs as Mostrar and Analisar read them
     void preencheDiscagem(const Configuracao::Operadora &o);
 
     Rede rede1_, rede2_;

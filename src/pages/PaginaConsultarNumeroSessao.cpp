@@ -1,7 +1,7 @@
-#include "PaginaConsultarNumeroSessao.h"
+#include "pages/PaginaConsultarNumeroSessao.h"
 
-#include "Analise.h"
-#include "Texto.h"
+#include "logic/Analise.h"
+#include "logic/Texto.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 // Page 10: the reply of an earlier call, asked for by that call's session number.
 #pragma once
 
-#include "PaginaOperacao.h"
+#include "pages/PaginaOperacao.h"
 
 class PaginaConsultarNumeroSessao : public PaginaCodigo {
     Q_OBJECT

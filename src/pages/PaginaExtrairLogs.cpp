@@ -1,6 +1,6 @@
-#include "PaginaExtrairLogs.h"
+#include "pages/PaginaExtrairLogs.h"
 
-#include "Logs.h"
+#include "logic/Logs.h"
 
 void PaginaExtrairLogs::decodificaResposta() {
     std::optional<QString> secao;

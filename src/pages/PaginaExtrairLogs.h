@@ -1,7 +1,7 @@
 // Page 7: the device's log, decoded from the reply and listed under it.
 #pragma once
 
-#include "PaginaOperacao.h"
+#include "pages/PaginaOperacao.h"
 
 class PaginaExtrairLogs : public PaginaCodigo {
     Q_OBJECT

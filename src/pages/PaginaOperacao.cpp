@@ -1,13 +1,13 @@
-#include "PaginaOperacao.h"
+#include "pages/PaginaOperacao.h"
 
-#include "Analise.h"
-#include "Dialogos.h"
-#include "Espera.h"
-#include "Geradores.h"
-#include "Modelos.h"
-#include "RespostaXml.h"
-#include "Texto.h"
-#include "UIntegrador.h"
+#include "access/Geradores.h"
+#include "access/UIntegrador.h"
+#include "logic/Analise.h"
+#include "logic/RespostaXml.h"
+#include "logic/Texto.h"
+#include "pages/Dialogos.h"
+#include "pages/Espera.h"
+#include "pages/Modelos.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -243,12 +243,12 @@ void PaginaOperacao::BtnMostraClick() {
         memoComando_->appendPlainText(
             QStringLiteral("------------  XML Integrador  ------------------------------"));
         memoComando_->appendPlainText(QString());
-        UIntegrador::estado().IdentificadorIntegrador = Geradores::GeraIdentificador();
+        estado_.IdentificadorIntegrador = Geradores::GeraIdentificador();
         QStringList preview = valoresPreview();
         preview.prepend(estado_.NumSessao);
-        memoComando_->appendPlainText(Texto::paraMemo(
-            Modelos::previewIntegrador(op_, UIntegrador::estado().IdentificadorIntegrador, preview)
-                .join(QLatin1Char('\n'))));
+        memoComando_->appendPlainText(
+            Texto::paraMemo(Modelos::previewIntegrador(op_, estado_.IdentificadorIntegrador, preview)
+                                .join(QLatin1Char('\n'))));
     }
     abreNoInicio(memoComando_);
     btnExecuta_->setEnabled(true);
@@ -289,7 +289,7 @@ void PaginaOperacao::validaXml(const QString &arquivo, bool cfe) {
     ValidacaoXml::Memo m;
     janela().CursorWait();
     try {
-        m = ValidacaoXml::valida(pagina(), arquivo, janela().layoutCFe(), cfe, janela().pastaPrograma());
+        m = ValidacaoXml::valida(op_.validacao, arquivo, janela().layoutCFe(), cfe, janela().pastaPrograma());
     } catch (const std::exception &e) {
         falha(e);
         return;
@@ -344,14 +344,27 @@ void PaginaOperacao::BtnExecutaClick() {
         const std::vector<Argumento> args = argumentosChamada();
         if (janela().acessoIntegrador()) {
             cancelar_ = false;
-            const QString raiz = janela().pastaIntegrador();
-            const auto &op = op_;
+            const UIntegrador::Requisicao req{.operacao = &op_,
+                                              .identificador = estado_.IdentificadorIntegrador,
+                                              .numeroSessao = ns,
+                                              .argumentos = args,
+                                              .raiz = janela().pastaIntegrador(),
+                                              .cancelar = &cancelar_};
+            UIntegrador::ClienteIntegrador &cliente = estado_.integrador;
+            UIntegrador::Resultado r;
             retorno = Espera::executa(
-                this, QLatin1String(op.nome),
-                [&op, raiz, ns, args, this] {
-                    return UIntegrador::requisita(op, raiz, ns, args, &cancelar_);
+                this, QLatin1String(op_.nome),
+                [&cliente, &req, &r] {
+                    r = cliente.requisita(req);
+                    // No reply came, and files that may have held it could not be read: the user is told
+                    // which instead of seeing a busy reply.
+                    if (const QString aviso = UIntegrador::avisoIgnorados(r); !aviso.isEmpty())
+                        throw UIntegrador::ErroIntegrador(aviso.toStdString());
+                    return r.retorno;
                 },
-                std::chrono::seconds(op.esperaMin * 60 + op.esperaSeg), &cancelar_);
+                UIntegrador::tempoEspera(op_), &cancelar_);
+            if (!r.xml.isEmpty())
+                estado_.RespostaXmlIntegrador = r.xml;
         } else {
             const auto &op = op_;
             const FuncoesDLL &f = estado_.funcoes;
@@ -386,7 +399,7 @@ void PaginaOperacao::mostraResposta() {
                 abreNoInicio(p.memoResposta_);
         }
     } preenchimento(*this);
-    const QByteArray &xml = UIntegrador::estado().RespostaXmlIntegrador;
+    const QByteArray &xml = estado_.RespostaXmlIntegrador;
     if (janela().acessoIntegrador() && !xml.isEmpty()) {
         adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
         for (const QString &l : RespostaXml::linhasDaResposta(xml))

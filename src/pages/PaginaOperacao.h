@@ -3,9 +3,9 @@
 // A page module only adds its inputs, how they become arguments, and its reply decoding.
 #pragma once
 
-#include "Catalogo.h"
-#include "EstadoConsole.h"
-#include "ValidacaoXml.h"
+#include "access/Catalogo.h"
+#include "logic/ValidacaoXml.h"
+#include "pages/EstadoConsole.h"
 
 #include <QWidget>
 #include <atomic>

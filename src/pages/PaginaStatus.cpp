@@ -1,6 +1,6 @@
-#include "PaginaStatus.h"
+#include "pages/PaginaStatus.h"
 
-#include "StatusOperacional.h"
+#include "logic/StatusOperacional.h"
 
 void PaginaStatus::decodificaResposta() {
     for (const QString &l : StatusOperacional::linhasStatus(estado_.RetornoMFE))

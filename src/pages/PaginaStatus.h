@@ -1,7 +1,7 @@
 // Pages 5 and 15: the operational status, decoded into labelled lines after the reply line.
 #pragma once
 
-#include "PaginaOperacao.h"
+#include "pages/PaginaOperacao.h"
 
 class PaginaStatus : public PaginaCodigo {
     Q_OBJECT

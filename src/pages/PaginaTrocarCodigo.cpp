@@ -1,7 +1,7 @@
-#include "PaginaTrocarCodigo.h"
+#include "pages/PaginaTrocarCodigo.h"
 
-#include "Analise.h"
-#include "Texto.h"
+#include "logic/Analise.h"
+#include "logic/Texto.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // Page 6: a new activation code, authorised by the current code or by the emergency code.
 #pragma once
 
-#include "PaginaOperacao.h"
+#include "pages/PaginaOperacao.h"
 
 class QCheckBox;
 class QLabel;

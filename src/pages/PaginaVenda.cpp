@@ -1,12 +1,12 @@
-#include "PaginaVenda.h"
+#include "pages/PaginaVenda.h"
 
-#include "Analise.h"
-#include "Arquivos.h"
-#include "Cancelamento.h"
-#include "Dialogos.h"
-#include "Texto.h"
-#include "UtilArquivos.h"
-#include "Venda.h"
+#include "logic/Analise.h"
+#include "logic/Arquivos.h"
+#include "logic/Cancelamento.h"
+#include "logic/Texto.h"
+#include "logic/Venda.h"
+#include "pages/Dialogos.h"
+#include "pages/UtilArquivos.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -91,8 +91,8 @@ QString PaginaDocumentoCFe::nomeEscolhido() const {
     return Arquivos::nomeParte(Texto::aparado(caminho_->text()));
 }
 
-bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo,
-                                   const QString &salvo) {
+bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, Arquivos::Saida saida,
+                                   const QString &nome, const QString &salvo) {
     if (!r.sucesso)
         return false;
     janela().CursorDefault();
@@ -100,8 +100,11 @@ bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, const
         Dialogos::atual().mensagem(this, *r.mensagem);
     for (const QString &l : r.linhas)
         adicionaResposta(l);
+    const QString arquivo = Arquivos::caminhoSaida(janela().pastaPrograma(), saida, nome);
     if (!r.completo || !gravaOuAvisa(this, arquivo, r.documento))
         return false;
+    nomeSalvo_ = nome;
+    salvo_ = arquivo;
     Dialogos::atual().mensagem(this, salvo);
     btnNaveg_->setEnabled(true);
     return true;
@@ -122,10 +125,6 @@ PaginaTesteFimAFim::PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConso
     connect(btnNaveg_, &QPushButton::clicked, this, &PaginaTesteFimAFim::BtnBrowserClick);
 }
 
-QString PaginaTesteFimAFim::arquivoRetorno() const {
-    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_CFeFimAFim.xml");
-}
-
 void PaginaTesteFimAFim::preparaAbertura() {
     estado_.DadosCFe = Venda::cfeTestePadrao();
     PaginaDocumentoCFe::preparaAbertura();
@@ -141,14 +140,19 @@ bool PaginaTesteFimAFim::antesDeMostrar() {
     return true;
 }
 
+namespace {
+// The test's returned CF-e is always kept under one name.
+const QString NomeFimAFim = QStringLiteral("CFeFimAFim.xml");
+} // namespace
+
 void PaginaTesteFimAFim::decodificaResposta() {
-    apresenta(Venda::decodificaFimAFim(estado_.RetornoMFE), arquivoRetorno(),
+    apresenta(Venda::decodificaFimAFim(estado_.RetornoMFE), Arquivos::Saida::Retorno, NomeFimAFim,
               QStringLiteral("CFe de retorno salvo na pasta Retornos"));
 }
 
 void PaginaTesteFimAFim::BtnBrowserClick() {
     // The returned test CF-e, not the chosen input file.
-    abreSeExiste(arquivoRetorno());
+    abreSeExiste(Arquivos::caminhoSaida(janela().pastaPrograma(), Arquivos::Saida::Retorno, NomeFimAFim));
 }
 
 // Page 8
@@ -170,10 +174,6 @@ QStringList PaginaEnviarDadosVenda::analisa() const {
     return Analise::enviarDadosVenda(codigo_->text(), caminho_->text());
 }
 
-QString PaginaEnviarDadosVenda::arquivoRetorno() const {
-    return janela().pastaPrograma() + QStringLiteral("Retornos/Resp_") + nomeEscolhido();
-}
-
 bool PaginaEnviarDadosVenda::antesDeMostrar() {
     estado_.DadosCFe = Arquivos::existe(caminho_->text()) ? LeArquivo(this, caminho_->text()) : QByteArray();
     return true;
@@ -185,10 +185,10 @@ void PaginaEnviarDadosVenda::antesDaChamada() {
 }
 
 void PaginaEnviarDadosVenda::decodificaResposta() {
-    const QString nome = QStringLiteral("Resp_") + nomeNaChamada_;
-    if (apresenta(Venda::decodificaVenda(estado_.RetornoMFE),
-                  janela().pastaPrograma() + QStringLiteral("Retornos/") + nome,
-                  QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") + nome))
+    const auto saida = Arquivos::Saida::Retorno;
+    if (apresenta(Venda::decodificaVenda(estado_.RetornoMFE), saida, nomeNaChamada_,
+                  QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") +
+                      Arquivos::nomeSaida(saida, nomeNaChamada_)))
         btnGeraXmlCanc_->setEnabled(true);
 }
 
@@ -197,17 +197,24 @@ void PaginaEnviarDadosVenda::BtnBrowser_8Click() {
 }
 
 void PaginaEnviarDadosVenda::BtnNaveg_8Click() {
-    abreSeExiste(arquivoRetorno());
+    abreSeExiste(arquivoSalvo());
 }
 
 void PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click() {
-    // The CF-e kept by the last successful sale; the customer group only at layout "0.06".
-    const QString nome = nomeEscolhido();
-    const QByteArray doc = Cancelamento::MontaCFeCanc(Cancelamento::leCFeEmitido(arquivoRetorno()),
-                                                      janela().layoutCFe() == LayoutCFe::V006);
-    if (!gravaOuAvisa(this, janela().pastaPrograma() + QStringLiteral("Para_Cancelar/C_") + nome,
+    // The CF-e kept by the last successful sale, whatever the path edit holds now; the customer group only
+    // at layout "0.06".
+    QString erro;
+    const auto valores = Cancelamento::leCFeEmitido(arquivoSalvo(), erro);
+    if (!valores) {
+        Dialogos::atual().mensagem(this, erro);
+        return;
+    }
+    const QByteArray doc = Cancelamento::MontaCFeCanc(*valores, janela().layoutCFe() == LayoutCFe::V006);
+    const auto saida = Arquivos::Saida::ParaCancelar;
+    if (!gravaOuAvisa(this, Arquivos::caminhoSaida(janela().pastaPrograma(), saida, nomeSalvo_),
                       doc + "\r\n"))
         return;
     Dialogos::atual().mensagem(
-        this, QStringLiteral("XML para cancelamento gerado na pasta Para_Cancelar com nome: C_") + nome);
+        this, QStringLiteral("XML para cancelamento gerado na pasta Para_Cancelar com nome: ") +
+                  Arquivos::nomeSaida(saida, nomeSalvo_));
 }

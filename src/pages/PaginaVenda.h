@@ -2,8 +2,9 @@
 // listed and kept under Retornos. The cancellation page (9) shares their frame.
 #pragma once
 
-#include "PaginaOperacao.h"
-#include "Respostas.h"
+#include "logic/Arquivos.h"
+#include "logic/Respostas.h"
+#include "pages/PaginaOperacao.h"
 
 class QLabel;
 class QPushButton;
@@ -43,9 +44,13 @@ protected:
     QStringList analisa() const override; // the activation code (page 4 does not check its file)
     // The reply's "Abrir no Browser" waits for the next success; the chosen file's name is kept.
     void antesDaChamada() override;
-    // A successful reply: shows its message, adds the lines and keeps the returned document in 'arquivo';
-    // once kept, says 'salvo' and enables the reply's "Abrir no Browser". True once kept.
-    bool apresenta(const Respostas::DocumentoRetornado &r, const QString &arquivo, const QString &salvo);
+    // A successful reply: shows its message, adds the lines and keeps the returned document as the 'saida'
+    // file of 'nome'; once kept, says 'salvo' and enables the reply's "Abrir no Browser". True once kept.
+    bool apresenta(const Respostas::DocumentoRetornado &r, Arquivos::Saida saida, const QString &nome,
+                   const QString &salvo);
+    // The file kept by the last successful call (empty before the first): what the reply's buttons act on,
+    // whatever the path edit holds by then.
+    QString arquivoSalvo() const { return salvo_; }
     // Name part of the trimmed path.
     QString nomeEscolhido() const;
     // DadosCFe as the command line and the preview show it: trimmed, each line on one line of the memo.
@@ -63,6 +68,8 @@ protected:
     QPushButton *btnValidar_;
     QPushButton *btnNaveg_;
     QString nomeNaChamada_; // name part of the path when the call was made
+    QString nomeSalvo_;     // the name chosen for the last call whose document was kept
+    QString salvo_;         // the path of that kept document
 };
 
 class PaginaTesteFimAFim : public PaginaDocumentoCFe {
@@ -70,8 +77,6 @@ class PaginaTesteFimAFim : public PaginaDocumentoCFe {
 public:
     PaginaTesteFimAFim(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
     void preparaAbertura() override;
-    // Retornos/Resp_CFeFimAFim.xml beside the program.
-    QString arquivoRetorno() const;
 
 public slots:
     void BtnBrowserClick(); // BtnBrowser and BtnNaveg_4: the returned test CF-e
@@ -86,8 +91,6 @@ class PaginaEnviarDadosVenda : public PaginaDocumentoCFe {
 public:
     PaginaEnviarDadosVenda(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
     QPushButton *btnGeraXmlCanc() const { return btnGeraXmlCanc_; }
-    // Retornos/Resp_ + name part of the trimmed path.
-    QString arquivoRetorno() const;
 
 public slots:
     void BtnBrowser_8Click();

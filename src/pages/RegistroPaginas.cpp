@@ -1,14 +1,14 @@
-#include "RegistroPaginas.h"
+#include "pages/RegistroPaginas.h"
 
-#include "PaginaAssociarAssinatura.h"
-#include "PaginaAtivarSAT.h"
-#include "PaginaCancelamento.h"
-#include "PaginaConfiguracaoRede.h"
-#include "PaginaConsultarNumeroSessao.h"
-#include "PaginaExtrairLogs.h"
-#include "PaginaStatus.h"
-#include "PaginaTrocarCodigo.h"
-#include "PaginaVenda.h"
+#include "pages/PaginaAssociarAssinatura.h"
+#include "pages/PaginaAtivarSAT.h"
+#include "pages/PaginaCancelamento.h"
+#include "pages/PaginaConfiguracaoRede.h"
+#include "pages/PaginaConsultarNumeroSessao.h"
+#include "pages/PaginaExtrairLogs.h"
+#include "pages/PaginaStatus.h"
+#include "pages/PaginaTrocarCodigo.h"
+#include "pages/PaginaVenda.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "UtilArquivos.h"
+#include "pages/UtilArquivos.h"
 
-#include "Arquivos.h"
-#include "Dialogos.h"
+#include "logic/Arquivos.h"
+#include "pages/Dialogos.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

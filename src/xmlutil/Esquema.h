@@ -3,8 +3,9 @@
 // it stands (global or local), with the reasons in Portuguese.
 #pragma once
 
-#include "XmlDoc.h"
+#include "xmlutil/XmlDoc.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ class Esquema {
 public:
     // Raises ErroXml, with the reason in Portuguese, when the file cannot be read, is not a schema, or
     // refers to anything but schema files beside it.
-    explicit Esquema(const std::string &caminho);
+    explicit Esquema(const std::filesystem::path &caminho);
     ~Esquema();
     Esquema(const Esquema &) = delete;
     Esquema &operator=(const Esquema &) = delete;

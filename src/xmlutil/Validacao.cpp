@@ -1,4 +1,4 @@
-#include "Validacao.h"
+#include "xmlutil/Validacao.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -71,7 +71,7 @@ std::string motivoDoParser(const ResultadoParse &r) {
     }
 }
 
-Documento carrega(const std::string &arquivo, std::string &erro) {
+Documento carrega(const std::filesystem::path &arquivo, std::string &erro) {
     ResultadoParse r;
     Documento d = Documento::deArquivo(arquivo, &r);
     if (!d.valido())
@@ -84,11 +84,12 @@ Documento carrega(const std::string &arquivo, std::string &erro) {
 
 } // namespace
 
-bool IsValidXMLFile(const std::string &XmlFile, std::string &ErrorMsg) {
+bool IsValidXMLFile(const std::filesystem::path &XmlFile, std::string &ErrorMsg) {
     return carrega(XmlFile, ErrorMsg).valido();
 }
 
-std::vector<std::string> ValidarXmlComXsd(const std::string &FileXml, const std::string &FileXsd) {
+std::vector<std::string> ValidarXmlComXsd(const std::filesystem::path &FileXml,
+                                          const std::filesystem::path &FileXsd) {
     std::vector<std::string> lista;
     std::error_code ec;
     const auto tamanho = std::filesystem::file_size(FileXml, ec);

@@ -2,8 +2,9 @@
 // schema, collecting each distinct reason.
 #pragma once
 
-#include "Esquema.h"
+#include "xmlutil/Esquema.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,13 @@ constexpr unsigned long long TamanhoMaximoValidacao = 10ull * 1024 * 1024;
 
 // True when the file loads as well-formed XML. Otherwise appends to ErrorMsg the parser's code, reason,
 // line, position in the line and position in the file.
-bool IsValidXMLFile(const std::string &XmlFile, std::string &ErrorMsg);
+bool IsValidXMLFile(const std::filesystem::path &XmlFile, std::string &ErrorMsg);
 
 // The reasons why the file does not meet the schema, in document order; a reason is not repeated while
 // the elements that follow report the same one. Empty when the file is valid. When the file is not
 // well-formed, too large, or the schema cannot be used, the list holds that one message.
-std::vector<std::string> ValidarXmlComXsd(const std::string &FileXml, const std::string &FileXsd);
+std::vector<std::string> ValidarXmlComXsd(const std::filesystem::path &FileXml,
+                                          const std::filesystem::path &FileXsd);
 
 // The walk behind it: every element under 'no' (a document or an element), in document order, adds its
 // reason unless it is empty or the same as the last one listed.

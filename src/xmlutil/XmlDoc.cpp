@@ -1,4 +1,4 @@
-#include "XmlDoc.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -167,7 +167,7 @@ void guardaPrimeiroErro(void *, xmlError *e) {
     if (!t_primeiro || t_primeiro->houve || !e || e->level < XML_ERR_ERROR)
         return;
     t_primeiro->houve = true;
-    t_primeiro->codigo = e->code ? e->code : -3;
+    t_primeiro->codigo = e->code ? e->code : ErroSemCodigo;
     t_primeiro->motivo = e->message ? aparaMensagem(e->message) : "Documento XML inválido.";
     t_primeiro->linha = e->line;
     t_primeiro->coluna = e->int2;
@@ -177,7 +177,7 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
     ResultadoParse r;
     xmlDoc *doc = nullptr;
     if (t.size() > TamanhoMaximo) {
-        r.codigo = -1;
+        r.codigo = GrandeDemais;
         r.motivo = "Documento grande demais para ser lido.";
     } else {
         xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -216,7 +216,7 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
                 r.linha = primeiro.linha;
                 r.coluna = primeiro.coluna;
             } else {
-                r.codigo = e && e->code ? e->code : -3;
+                r.codigo = e && e->code ? e->code : ErroSemCodigo;
                 r.motivo = e && e->message ? aparaMensagem(e->message) : "Documento XML inválido.";
                 r.linha = e ? e->line : 0;
                 r.coluna = e ? e->int2 : 0;
@@ -225,7 +225,7 @@ xmlDoc *analisa(std::string_view t, ResultadoParse *erro, bool utf8Direto, int o
         } else if (!xmlDocGetRootElement(doc)) {
             xmlFreeDoc(doc);
             doc = nullptr;
-            r.codigo = -4;
+            r.codigo = SemElementoRaiz;
             r.motivo = "Documento XML sem elemento raiz.";
         }
         xmlFreeParserCtxt(ctxt);
@@ -334,13 +334,13 @@ Documento Documento::deTextoOuErro(std::string_view texto, Modo modo) {
     return d;
 }
 
-Documento Documento::deArquivo(const std::string &caminho, ResultadoParse *erro, Modo modo) {
+Documento Documento::deArquivo(const std::filesystem::path &caminho, ResultadoParse *erro, Modo modo) {
     std::ifstream f(caminho, std::ios::binary);
     if (!f) {
         if (erro) {
             *erro = {};
-            erro->codigo = -5;
-            erro->motivo = "Não foi possível abrir o arquivo " + caminho;
+            erro->codigo = ArquivoInacessivel;
+            erro->motivo = "Não foi possível abrir o arquivo " + textoDoCaminho(caminho);
         }
         return {};
     }
@@ -349,7 +349,7 @@ Documento Documento::deArquivo(const std::string &caminho, ResultadoParse *erro,
     if (tam < 0 || static_cast<size_t>(tam) > TamanhoMaximo) {
         if (erro) {
             *erro = {};
-            erro->codigo = -1;
+            erro->codigo = GrandeDemais;
             erro->motivo = "Documento grande demais para ser lido.";
         }
         return {};
@@ -429,11 +429,25 @@ std::string Documento::textoPorCaminho(const std::vector<std::string> &nomes) co
     }
     if (!no)
         return {};
-    // Read as text only an element with at most one node: a text and a comment side by side, say, is not
-    // one text.
-    if (no->children && no->children->next && filhosElementos(no).empty())
-        throw ErroXml("O nó \"" + nomeDe(no) + "\" contém mais de um nó e não pode ser lido como texto.");
-    return texto(no);
+    // Read as text only texts and CDATA sections side by side: a text beside a comment, say, is not one
+    // text. Elements inside are reported by texto().
+    bool comCdata = false;
+    for (xmlNode *c = no->children; c; c = c->next) {
+        comCdata = comCdata || c->type == XML_CDATA_SECTION_NODE;
+        if (no->children->next && c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE &&
+            c->type != XML_ELEMENT_NODE)
+            throw ErroXml("O nó \"" + nomeDe(no) + "\" contém mais de um nó e não pode ser lido como texto.");
+    }
+    if (!comCdata || !filhosElementos(no).empty())
+        return texto(no);
+    // The blanks that lay a CDATA section out on its own lines are not part of the value.
+    std::string r;
+    for (xmlNode *c = no->children; c; c = c->next) {
+        const std::string t = c->content ? C(c->content) : std::string();
+        if (c->type == XML_CDATA_SECTION_NODE || t.find_first_not_of(" \t\r\n") != std::string::npos)
+            r += t;
+    }
+    return modo_ == Modo::BytesOriginais ? paraBytesOriginais(r) : r;
 }
 
 xmlNode *Documento::primeiro(std::string_view caminho) const {
@@ -577,6 +591,11 @@ std::string escapaTexto(std::string_view v) {
 
 std::string escapaValor(std::string_view v) {
     return escapa(v, true);
+}
+
+std::string textoDoCaminho(const std::filesystem::path &caminho) {
+    const std::u8string u = caminho.u8string();
+    return std::string(u.begin(), u.end());
 }
 
 std::string aparaMensagem(std::string m) {

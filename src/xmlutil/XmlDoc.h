@@ -1,6 +1,7 @@
 // The program's one XML layer over libxml2. Qt-free, so the emulator can share it.
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -20,9 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Codes of ResultadoParse for the two kinds of document this layer refuses however well-formed they are
-// (libxml2's own error codes are positive).
-constexpr int RecusaTipoDeDocumento = -2; // a document type declaration (<!DOCTYPE ...>)
+// Codes of ResultadoParse that are this layer's own (libxml2's error codes are positive).
+constexpr int GrandeDemais = -1;          // larger than TamanhoMaximo: not parsed at all
+constexpr int RecusaTipoDeDocumento = -2; // a document type declaration (<!DOCTYPE ...>): refused
+constexpr int ErroSemCodigo = -3;         // the parser failed without saying how
+constexpr int SemElementoRaiz = -4;       // well-formed but empty of elements
+constexpr int ArquivoInacessivel = -5;    // the file could not be opened
 constexpr int RecusaEntidade = -6;        // a reference to an entity other than the five predefined ones
 
 // Well-formedness result: codigo 0 when the document parsed.
@@ -56,7 +60,7 @@ public:
     // Parse a text. A document that is not well-formed, or that has a document type declaration or an
     // entity reference (other than the five predefined ones), gives an empty Documento and fills 'erro'.
     static Documento deTexto(std::string_view texto, ResultadoParse *erro = nullptr, Modo modo = Modo::Utf8);
-    static Documento deArquivo(const std::string &caminho, ResultadoParse *erro = nullptr,
+    static Documento deArquivo(const std::filesystem::path &caminho, ResultadoParse *erro = nullptr,
                                Modo modo = Modo::Utf8);
     // Same, raising ErroXml with the reason when the text is not usable.
     static Documento deTextoOuErro(std::string_view texto, Modo modo = Modo::Utf8);
@@ -70,8 +74,9 @@ public:
     Modo modo() const { return modo_; }
 
     // Text of the element reached by child names from the root (the first name is the root's).
-    // Empty when absent or without content; ErroXml when the element holds child elements or more than one
-    // node (a text and a comment).
+    // Empty when absent or without content; ErroXml when the element holds child elements, or a comment or
+    // processing instruction beside its text. Blanks around a CDATA section lay the document out and are
+    // not part of the text.
     std::string textoPorCaminho(std::initializer_list<std::string_view> nomes) const;
     std::string textoPorCaminho(const std::vector<std::string> &nomes) const;
 
@@ -114,5 +119,7 @@ std::vector<xmlNode *> filhosElementos(xmlNode *no);
 std::string nomeDe(xmlNode *no);
 // A libxml2 message without the line break and blanks it ends with.
 std::string aparaMensagem(std::string m);
+// A path as UTF-8 text, for messages.
+std::string textoDoCaminho(const std::filesystem::path &caminho);
 
 } // namespace xmlutil

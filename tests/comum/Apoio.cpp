@@ -1,10 +1,10 @@
-#include "Apoio.h"
+#include "comum/Apoio.h"
 
-#include "Espera.h"
-#include "PaginaOperacao.h"
-#include "Plataforma.h"
-#include "UIntegrador.h"
-#include "XmlDoc.h"
+#include "access/Plataforma.h"
+#include "access/UIntegrador.h"
+#include "pages/Espera.h"
+#include "pages/PaginaOperacao.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -87,7 +87,6 @@ void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
 }
 
 JanelaIntegrador::JanelaIntegrador() {
-    UIntegrador::estado() = UIntegrador::Estado{};
     pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
     QDir().mkpath(raiz + QStringLiteral("/Input"));
     QDir().mkpath(raiz + QStringLiteral("/Output"));

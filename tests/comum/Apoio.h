@@ -2,10 +2,10 @@
 // shown, and guards that put every test seam back as it was.
 #pragma once
 
-#include "Dialogos.h"
-#include "Impressao.h"
-#include "Plataforma.h"
-#include "UQuilora.h"
+#include "access/Plataforma.h"
+#include "app/UQuilora.h"
+#include "comum/Impressao.h"
+#include "pages/Dialogos.h"
 
 #include <QLibrary>
 #include <QStringList>

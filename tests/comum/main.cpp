@@ -1,4 +1,4 @@
-#include "XmlDoc.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // process (Integrador access), sharing one emulated device: the fixture of the end-to-end tests.
 #pragma once
 
-#include "Apoio.h"
-#include "PaginaOperacao.h"
-#include "Respostas.h"
-#include "UIntegrador.h"
+#include "access/UIntegrador.h"
+#include "comum/Apoio.h"
+#include "logic/Respostas.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -45,7 +45,6 @@ protected:
     void SetUp() override {
         QDir().mkpath(dispositivo);
         pasta.instalaDriver(QStringLiteral(QV_DIST "/libmfe.so.1.4.2"), QStringLiteral("1.4.2"));
-        UIntegrador::estado() = UIntegrador::Estado{};
     }
     void ini(const QString &acesso) {
         pasta.escreveIni(

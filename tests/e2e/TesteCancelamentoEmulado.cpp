@@ -1,6 +1,6 @@
 // Cancelling the sale just made, against the emulated device, by both routes and in both access modes;
 // the device refusing a second cancellation and one of an older sale.
-#include "ConsoleEmulado.h"
+#include "e2e/ConsoleEmulado.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Setting the emulated device up and looking after it, in both access modes: network configuration,
 // signature, code change by the emergency code, blocking, the log and an earlier session's reply.
-#include "ConsoleEmulado.h"
-#include "PaginaOperacao.h"
+#include "e2e/ConsoleEmulado.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The real console against the real emulator library (DLL access) and the real Integrador emulator
 // process (Integrador access), sharing one emulated device.
-#include "Apoio.h"
-#include "PaginaOperacao.h"
-#include "Plataforma.h"
-#include "Texto.h"
-#include "UIntegrador.h"
+#include "access/Plataforma.h"
+#include "access/UIntegrador.h"
+#include "comum/Apoio.h"
+#include "logic/Texto.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "ConsoleEmulado.h"
+#include "e2e/ConsoleEmulado.h"
 
 namespace {
 // Executar, with "Cancelar" of the wait dialog clicked as soon as the dialog shows it.
@@ -72,7 +72,7 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     EXPECT_EQ(cmd[2], "------------  XML Integrador  ------------------------------");
     EXPECT_EQ(cmd[14], "          <Valor>" + j.estado.NumSessao + "</Valor>");
     clica(&j, "BtnExecuta_0");
-    const QString id = UIntegrador::estado().IdentificadorIntegrador;
+    const QString id = j.estado.IdentificadorIntegrador;
     EXPECT_EQ(linhas(j.pagina(0)->MemoComando()->toPlainText())[7], "    <Valor>" + id + "</Valor>");
     QStringList r = linhas(resposta(j, 0));
     ASSERT_GE(r.size(), 6);

@@ -1,6 +1,6 @@
 // A newcomer's first session against the emulated device, in both access modes: activate, associate the
 // signature, test end to end with the built-in document, sell the example file.
-#include "ConsoleEmulado.h"
+#include "e2e/ConsoleEmulado.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -2,9 +2,9 @@
 // each test's own, a sale document and the reply fields.
 #pragma once
 
-#include "Armazem.h"
-#include "Dispositivo.h"
-#include "XmlDoc.h"
+#include "emulator/Armazem.h"
+#include "emulator/Dispositivo.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <chrono>
 #include <cstdlib>

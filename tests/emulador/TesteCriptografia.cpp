@@ -1,6 +1,6 @@
 // The device's cryptography checked with OpenSSL and with a standard XML-DSig verifier (xmlsec1), as a
 // point-of-sale program or an auditor would check it.
-#include "ApoioEmulador.h"
+#include "emulador/ApoioEmulador.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>

@@ -1,5 +1,5 @@
 // The emulated device through the driver library's C entries, loaded with dlopen as a console does.
-#include "ApoioEmulador.h"
+#include "emulador/ApoioEmulador.h"
 
 #include <libxml/parser.h>
 

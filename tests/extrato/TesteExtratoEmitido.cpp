@@ -1,8 +1,8 @@
 // Receipts of documents the emulated device emits, drawn to PNG and PDF and read back as a customer's
 // phone and a reader of the PDF would: zbarimg decodes the QR code and the barcodes, pdftotext the text.
-#include "Codigos.h"
-#include "Dispositivo.h"
-#include "Impressao.h"
+#include "comum/Impressao.h"
+#include "emulator/Codigos.h"
+#include "emulator/Dispositivo.h"
 #include "extrato/Renderizador.h"
 #include "logic/FormatoBR.h"
 #include "xmlutil/XmlDoc.h"

@@ -1,6 +1,6 @@
 // "Analisar" and "Validar xml" in the real window: the command memo's lines and its one colour.
-#include "Apoio.h"
-#include "PaginaOperacao.h"
+#include "comum/Apoio.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>

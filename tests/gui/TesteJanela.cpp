@@ -1,9 +1,9 @@
 // The real window, driven by object name, on the offscreen platform.
-#include "Apoio.h"
-#include "PaginaOperacao.h"
-#include "Plataforma.h"
-#include "Texto.h"
-#include "UIntegrador.h"
+#include "access/Plataforma.h"
+#include "access/UIntegrador.h"
+#include "comum/Apoio.h"
+#include "logic/Texto.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -353,7 +353,6 @@ TEST(Janela, TextoComQuebrasEUmaLinhaDaResposta) {
     pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n[INTEGRADOR]\nPASTA=%1\n")
                          .arg(pasta.caminho(QStringLiteral("sem-integrador"))));
     GravadorDialogos dlg;
-    UIntegrador::estado() = UIntegrador::Estado{};
     TFQuilora j;
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
@@ -373,7 +372,6 @@ TEST(Janela, StatusDecodificadoNosDoisAcessos) {
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
     pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=DLL\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
     GravadorDialogos dlg;
-    UIntegrador::estado() = UIntegrador::Estado{};
     TFQuilora j;
     ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
     const struct {

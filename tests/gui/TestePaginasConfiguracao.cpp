@@ -1,7 +1,7 @@
 // The configuration, activation, signature, code-change, log and simple command pages in the real window.
-#include "Apoio.h"
-#include "PaginaOperacao.h"
-#include "UIntegrador.h"
+#include "access/UIntegrador.h"
+#include "comum/Apoio.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -161,7 +161,7 @@ TEST(PaginasConfiguracao, PreviasDoIntegrador) {
     clica(&j, "BtnConfInterface");
     edicao(j, "LblEdtCodRede")->setText(" c1");
     clica(&j, "BtnMostra_1");
-    const QString ns = j.estado.NumSessao, id = UIntegrador::estado().IdentificadorIntegrador;
+    const QString ns = j.estado.NumSessao, id = j.estado.IdentificadorIntegrador;
     const QString doc = config("<tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy>");
     EXPECT_EQ(memo(j, 1, false), (QStringList{"ConfigurarInterfaceDeRede(" + ns + ", c1," + doc + ")",
                                               "",

@@ -1,10 +1,10 @@
 // The window as a user meets it: the wait dialog answers mouse and keyboard, filled memos open on their
 // first line, the left panel stays readable in any font and any window size, the help texts match the pages.
-#include "Apoio.h"
-#include "Catalogo.h"
-#include "Espera.h"
-#include "PaginaOperacao.h"
-#include "Plataforma.h"
+#include "access/Catalogo.h"
+#include "access/Plataforma.h"
+#include "comum/Apoio.h"
+#include "pages/Espera.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 // The checks behind "Analisar": the shared rules and each page's list, in order, with its exact lines.
-#include "Analise.h"
-#include "Impressao.h"
+#include "comum/Impressao.h"
+#include "logic/Analise.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Apoio.h"
-#include "Arquivos.h"
+#include "comum/Apoio.h"
+#include "logic/Arquivos.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Ativacao.h"
-#include "Impressao.h"
+#include "comum/Impressao.h"
+#include "logic/Ativacao.h"
 
 #include <gtest/gtest.h>
 

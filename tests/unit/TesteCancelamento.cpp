@@ -1,8 +1,10 @@
-#include "Apoio.h"
-#include "Cancelamento.h"
-#include "Impressao.h"
-#include "XmlDoc.h"
+#include "comum/Apoio.h"
+#include "comum/Impressao.h"
+#include "logic/Cancelamento.h"
+#include "xmlutil/XmlDoc.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,7 +54,8 @@ TEST_F(CFeCanc, DocumentoPorClienteEVariante) {
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
-        const auto v = Cancelamento::leCFeEmitido(emitido(c.dest));
+        QString erro;
+        const auto v = *Cancelamento::leCFeEmitido(emitido(c.dest), erro);
         EXPECT_EQ(v.chave, Chave);
         // Page 9, and page 8 at layout 0.06: the customer group filled; page 8 at 0.07: empty.
         EXPECT_EQ(Cancelamento::MontaCFeCanc(v, true), esperado(Chave, IdeVenda, c.destCliente));
@@ -62,7 +65,8 @@ TEST_F(CFeCanc, DocumentoPorClienteEVariante) {
 
 TEST_F(CFeCanc, ValoresComCaracteresEspeciaisSaoEscapados) {
     // The values come back with their entities resolved; written back they are escaped again.
-    const auto v = Cancelamento::leCFeEmitido(emitido("<CPF>1&lt;2</CPF>", "a&amp;b&lt;c&gt;\"'d"));
+    QString erro;
+    const auto v = *Cancelamento::leCFeEmitido(emitido("<CPF>1&lt;2</CPF>", "a&amp;b&lt;c&gt;\"'d"), erro);
     EXPECT_EQ(v.signAC, "a&b<c>\"'d");
     const QByteArray doc = Cancelamento::MontaCFeCanc(v, true);
     EXPECT_TRUE(doc.contains("<signAC>a&amp;b&lt;c&gt;&quot;&apos;d</signAC>"));
@@ -76,21 +80,48 @@ TEST_F(CFeCanc, ValoresComCaracteresEspeciaisSaoEscapados) {
     EXPECT_EQ(a.atributo(a.primeiro("//CFeCanc/infCFe"), "chCanc"), "CFe1\" x=\"2");
 }
 
-TEST_F(CFeCanc, ArquivoAusenteOuInvalidoDaValoresVazios) {
-    const QByteArray vazio = esperado("", "<CNPJ></CNPJ><signAC></signAC><numeroCaixa></numeroCaixa>", "");
-    for (const QString &c :
-         {dir.filePath("nao_existe.xml"), arquivo("lixo.xml", "<CFe><infCFe Id=\"x\">"),
-          arquivo("vazio.xml", ""), arquivo("outro.xml", "<NFe><infCFe Id=\"x\"/></NFe>")}) {
-        SCOPED_TRACE(c.toStdString());
-        EXPECT_EQ(Cancelamento::MontaCFeCanc(Cancelamento::leCFeEmitido(c), true), vazio);
+TEST_F(CFeCanc, FonteAusenteIlegivelOuSemChaveDizPorque) {
+    // No CFeCanc of empty values: the reason instead.
+    const struct {
+        QString arquivo;
+        const char *motivo;
+    } casos[] = {
+        {dir.filePath("nao_existe.xml"), "não foi encontrado"},
+        {arquivo("lixo.xml", "<CFe><infCFe Id=\"x\">"), "não é um XML válido"},
+        {arquivo("vazio.xml", ""), "não é um XML válido"},
+        {arquivo("outro.xml", "<NFe><infCFe Id=\"x\"/></NFe>"), "não é um CFe emitido"},
+        {arquivo("entrada.xml", "<CFe><infCFe versaoDadosEnt=\"0.07\"/></CFe>"), "falta a chave de acesso"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        QString erro;
+        EXPECT_EQ(Cancelamento::leCFeEmitido(c.arquivo, erro), std::nullopt);
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.motivo))) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QDir::toNativeSeparators(c.arquivo))) << erro.toStdString();
     }
+}
+
+TEST_F(CFeCanc, CaminhoComAcentos) {
+    // A folder name beyond ASCII (C:\Users\João on Windows) reaches the same file.
+    QDir().mkpath(dir.filePath("Usuários/João"));
+    const QString c = dir.filePath("Usuários/João/Resp_v.xml");
+    QFile::rename(emitido("<CPF>52998224725</CPF>"), c);
+    QString erro;
+    const auto v = Cancelamento::leCFeEmitido(c, erro);
+    ASSERT_TRUE(v) << erro.toStdString();
+    EXPECT_EQ(v->chave, Chave);
+    EXPECT_EQ(v->cpfCliente, "52998224725");
+    EXPECT_EQ(Cancelamento::chaveDoCFeCanc(arquivo("Usuários/João/c.xml", esperado(Chave, IdeVenda, ""))),
+              Chave);
 }
 
 TEST_F(CFeCanc, ArquivoEmOutraCodificacao) {
     // A document that declares Latin-1: its values reach the CFeCanc as the system's text.
-    const auto v = Cancelamento::leCFeEmitido(
+    QString erro;
+    const auto v = *Cancelamento::leCFeEmitido(
         arquivo("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CFe><infCFe Id=\"K\"><ide>"
-                              "<signAC>Jo\xE3o</signAC></ide></infCFe></CFe>"));
+                              "<signAC>Jo\xE3o</signAC></ide></infCFe></CFe>"),
+        erro);
     EXPECT_EQ(v.chave, "K");
     EXPECT_EQ(v.signAC, "Jo\xC3\xA3o");
 }

@@ -1,5 +1,7 @@
-#include "Configuracao.h"
-#include "Impressao.h"
+#include "comum/Impressao.h"
+#include "logic/Analise.h"
+#include "logic/Configuracao.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,41 @@ TEST(Configuracao, DuasRedesEmQuatroPosicoes) {
         EXPECT_EQ(d, c.esperado);
         EXPECT_EQ(d.count(QLatin1Char('|')), 3);
     }
+}
+
+TEST(Configuracao, CaracteresQueOXmlNaoAdmite) {
+    // A control character pasted into a field: the document stays well-formed without it, and "Analisar"
+    // names the field it came from.
+    EntradasRede r{"ETHERNET", IpFixo, Fixo, ComConfiguracao, ComDados};
+    r.endereco.mascara = QStringLiteral("255.255.\x01"
+                                        "255.0");
+    r.dadosProxy.senha = QString::fromUtf16(u"s\x1b"
+                                            "e\xFFFF"
+                                            "nha\tok") +
+                         QChar(0xD800);
+    const QString d = dadosRede(r);
+    EXPECT_TRUE(d.contains("<lanMask>255.255.255.0</lanMask>")) << d.toStdString();
+    EXPECT_TRUE(d.contains("<proxy_senha>senha\tok</proxy_senha>")) << d.toStdString();
+    EXPECT_NO_THROW(xmlutil::Documento::deTextoOuErro(d.toStdString()));
+    QStringList l;
+    Analise::caracteresInvalidos(l, campos(r));
+    EXPECT_EQ(l, (QStringList{"Mascara de Rede contém caracteres de controle, que não podem ser enviados",
+                              "Senha do Proxy contém caracteres de controle, que não podem ser enviados"}));
+
+    EntradasMFE m;
+    m.tipoLan1 = IpFixo;
+    m.endereco1 = Fixo;
+    m.endereco1.gateway = QStringLiteral("10.0.0.1\x02");
+    m.usuario = QStringLiteral("u");
+    m.senha = QStringLiteral("s");
+    m.phone = QStringLiteral("*99#\x7f"); // DEL is a character XML carries
+    m.apn = QStringLiteral("ap\x03n");
+    const QString dm = dadosMFE(m);
+    for (const QString &doc : dm.split('|', Qt::SkipEmptyParts))
+        EXPECT_NO_THROW(xmlutil::Documento::deTextoOuErro(doc.toStdString())) << doc.toStdString();
+    l.clear();
+    Analise::caracteresInvalidos(l, campos(m));
+    EXPECT_EQ(
+        l, (QStringList{"Gateway da rede ETHERNET contém caracteres de controle, que não podem ser enviados",
+                        "APN da rede 3G/GPRS contém caracteres de controle, que não podem ser enviados"}));
 }

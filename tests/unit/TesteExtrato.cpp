@@ -1,5 +1,5 @@
 // The receipt model: a returned CF-e or CFeCanc in, the receipt's blocks and lines out.
-#include "Impressao.h"
+#include "comum/Impressao.h"
 #include "logic/Extrato.h"
 
 #include <QRegularExpression>

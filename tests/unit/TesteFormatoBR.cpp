@@ -1,5 +1,5 @@
 // Values written the Brazilian way, and what is left as it is.
-#include "Impressao.h"
+#include "comum/Impressao.h"
 #include "logic/FormatoBR.h"
 
 #include <gtest/gtest.h>

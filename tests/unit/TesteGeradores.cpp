@@ -1,5 +1,5 @@
-#include "Geradores.h"
-#include "Impressao.h"
+#include "access/Geradores.h"
+#include "comum/Impressao.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Request files byte for byte, and reply collection against real files in a temporary Output folder.
-#include "Catalogo.h"
-#include "Impressao.h"
-#include "UIntegrador.h"
+#include "access/Catalogo.h"
+#include "access/UIntegrador.h"
+#include "comum/Impressao.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,11 +123,14 @@ TEST(RequisicaoIntegrador, RespostaOcupadoEFalhaDeDiretorios) {
     EXPECT_EQ(respostaOcupado(porPagina(9), 1234567),
               "1234567|07098|0000|SAT em processamento. Tente novamente.||");
     QTemporaryDir raiz; // no Input folder in it
-    estado().IdentificadorIntegrador = "00000001";
+    ClienteIntegrador cliente;
+    const Resultado r = cliente.requisita(
+        {.operacao = &porPagina(0), .identificador = "00000001", .numeroSessao = 1, .raiz = raiz.path()});
     EXPECT_EQ(
-        requisita(porPagina(0), raiz.path(), 1, {}),
+        r.retorno,
         QByteArray("Diret\xC3\xB3rios do Integrador n\xC3\xA3o est\xC3\xA3o presentes.\n\rVerifique se o "
                    "Integrador est\xC3\xA1 devidamente instalado."));
+    EXPECT_EQ(r.fim, FimEspera::SemPastas);
 }
 
 namespace {
@@ -138,11 +141,18 @@ protected:
         saida = raiz.filePath("Output");
         QDir().mkpath(saida);
         QDir().mkpath(raiz.filePath("Input"));
-        estado() = Estado{};
-        estado().RespostaXmlIntegrador = "anterior";
-        prazo(5000);
     }
-    void prazo(int ms) { estado().PrazoRetorno = QDateTime::currentDateTime().addMSecs(ms); }
+    // A collection for the identifier, ending after 'ms' at the latest.
+    Coletor coletor(int identificador, int ms = 5000) {
+        return Coletor(cliente, saida, identificador, QDeadlineTimer(ms));
+    }
+    Requisicao requisicao(int pagina, const QString &identificador, int ms = 5000) {
+        return {.operacao = &porPagina(pagina),
+                .identificador = identificador,
+                .numeroSessao = 4711,
+                .raiz = raiz.path(),
+                .prazo = QDeadlineTimer(ms)};
+    }
     // A reply file written some time ago (so it is read at once).
     void resposta(const QString &nome, const QByteArray &conteudo, bool antigo = true) {
         QFile f(QDir(saida).filePath(nome));
@@ -164,55 +174,58 @@ protected:
     bool existe(const QString &nome) { return QFile::exists(QDir(saida).filePath(nome)); }
     QTemporaryDir raiz;
     QString saida;
+    ClienteIntegrador cliente;
 };
 
 } // namespace
 
 TEST_F(Coleta, RespostaDaRequisicaoETomadaEApagada) {
     resposta("r.xml", doc("00012345", "000123|08000|SAT em opera\xC3\xA7\xC3\xA3o &amp; \xE7||"));
-    Coletor c(saida, 12345);
+    Coletor c = coletor(12345);
     EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
-    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000123|08000|SAT em opera\xC3\xA7\xC3\xA3o & \xE7||"));
-    EXPECT_TRUE(estado().RespostaXmlIntegrador.contains("<retorno>000123|08000"));
+    EXPECT_EQ(c.retorno(), QByteArray("000123|08000|SAT em opera\xC3\xA7\xC3\xA3o & \xE7||"));
+    EXPECT_TRUE(c.xml().contains("<retorno>000123|08000"));
     EXPECT_FALSE(existe("r.xml"));
 }
 
 TEST_F(Coleta, OutrosIdentificadoresComESemErro) {
     resposta("a.xml", doc("777", "000001|08000|de outro||"));
     resposta("b.xml", doc("12345", ""));
-    Coletor c(saida, 12345);
-    prazo(300);
+    Coletor c = coletor(12345, 300);
     EXPECT_EQ(c.AguardaRetornoIntegrador(), 2); // nothing to take: the deadline ends the wait
     EXPECT_TRUE(existe("a.xml"));
     EXPECT_TRUE(existe("b.xml")); // matching but without a reply text: left in place
-    EXPECT_TRUE(estado().RetornoIntegrador.isEmpty());
-    EXPECT_TRUE(estado().RespostaXmlIntegrador.contains("<Valor>12345</Valor>"));
-    // An error reply is taken whatever its identifier; the last reply XML stays.
+    EXPECT_TRUE(c.retorno().isEmpty());
+    EXPECT_TRUE(c.xml().contains("<Valor>12345</Valor>"));
+    // An error reply is taken whatever its identifier; it carries no reply XML.
     QFile::remove(QDir(saida).filePath("b.xml"));
-    estado().RespostaXmlIntegrador = "anterior";
     resposta("c.xml", doc("999", "", "Falha no Integrador"));
-    prazo(5000);
-    EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
-    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("Falha no Integrador"));
-    EXPECT_EQ(estado().RespostaXmlIntegrador, QByteArray("anterior"));
+    Coletor erro = coletor(12345);
+    EXPECT_EQ(erro.AguardaRetornoIntegrador(), 1);
+    EXPECT_EQ(erro.retorno(), QByteArray("Falha no Integrador"));
+    EXPECT_TRUE(erro.xml().isEmpty());
     EXPECT_FALSE(existe("c.xml"));
     EXPECT_TRUE(existe("a.xml"));
 }
 
 TEST_F(Coleta, PastaVaziaOuAusenteECancelamento) {
-    Coletor vazia(saida, 1);
+    Coletor vazia = coletor(1);
     EXPECT_EQ(vazia.AguardaRetornoIntegrador(), 0);
-    Coletor ausente(raiz.filePath("naoexiste"), 1);
+    Coletor ausente(cliente, raiz.filePath("naoexiste"), 1, QDeadlineTimer(5000));
     EXPECT_EQ(ausente.AguardaRetornoIntegrador(), 0);
     // A request that gets no reply ends with the exact busy reply (Cancelar ends it as a time-out does).
     std::atomic<bool> cancelar{true};
-    estado().IdentificadorIntegrador = "00000042";
-    EXPECT_EQ(requisita(porPagina(9), raiz.path(), 4711, {}, &cancelar),
-              "004711|07098|0000|SAT em processamento. Tente novamente.||");
+    Requisicao cancelada = requisicao(9, "00000042");
+    cancelada.cancelar = &cancelar;
+    Resultado r = cliente.requisita(cancelada);
+    EXPECT_EQ(r.retorno, "004711|07098|0000|SAT em processamento. Tente novamente.||");
+    EXPECT_EQ(r.fim, FimEspera::Cancelado);
     EXPECT_TRUE(QFile::exists(raiz.filePath("Input/CancelarUltimaVenda00000042.xml")));
+    r = cliente.requisita(requisicao(0, "00000043", 0));
+    EXPECT_EQ(r.retorno, "004711|08098|SAT em processamento. Tente novamente.||");
+    EXPECT_EQ(r.fim, FimEspera::TempoEsgotado);
     // An empty identifier: the file is still written, then the number conversion fails.
-    estado().IdentificadorIntegrador.clear();
-    EXPECT_THROW(requisita(porPagina(0), raiz.path(), 1, {}), ErroIntegrador);
+    EXPECT_THROW(cliente.requisita(requisicao(0, "")), ErroIntegrador);
     EXPECT_TRUE(QFile::exists(raiz.filePath("Input/ConsultarMFe.xml")));
 }
 
@@ -227,11 +240,11 @@ TEST_F(Coleta, ArquivoAindaSendoEscritoEsperaOEscritor) {
         f.write(completo.mid(40));
         f.close();
     });
-    Coletor c(saida, 5);
+    Coletor c = coletor(5);
     int r = c.AguardaRetornoIntegrador();
     escritor.join();
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000005|08000|ok||"));
+    EXPECT_EQ(c.retorno(), QByteArray("000005|08000|ok||"));
 }
 
 // Files from other writers that cannot be used stay in Output and do not keep a request from its own
@@ -246,32 +259,28 @@ TEST_F(Coleta, ArquivosIlegiveisNaoImpedemAResposta) {
     // Another request's reply whose reply text is not a text: its reply text is never read.
     resposta("alheia.xml", doc("6", "<x/>"));
     resposta("r.xml", doc("5", "000005|08000|ok||"));
-    Coletor c(saida, 5);
+    Coletor c = coletor(5);
     EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
-    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000005|08000|ok||"));
+    EXPECT_EQ(c.retorno(), QByteArray("000005|08000|ok||"));
     EXPECT_FALSE(existe("r.xml"));
     EXPECT_EQ(QDir(saida).entryList(QDir::Files).size(), 6);
 
-    // The hostile replies answer 77 and 78, but are refused before any of their text is read.
-    Coletor espera(saida, 77);
-    prazo(200);
-    try {
-        espera.AguardaRetornoIntegrador();
-        ADD_FAILURE();
-    } catch (const ErroIntegrador &e) {
-        const QString m = QString::fromUtf8(e.what());
-        for (const char *nome : {"resposta-utf16-bomba.xml", "resposta-utf16-entidade-externa.xml",
-                                 "ruim.xml", "outro.xml", "comentario.xml"})
-            EXPECT_TRUE(m.contains(QDir::toNativeSeparators(QDir(saida).filePath(nome)))) << nome;
-        EXPECT_TRUE(m.contains("<!DOCTYPE>")) << m.toStdString();
-        EXPECT_TRUE(m.contains("\"Integrador\"")) << m.toStdString();
-        EXPECT_FALSE(m.contains("alheia.xml"));
-    }
+    // The hostile replies answer 77 and 78, but are refused before any of their text is read. The wait
+    // ends without a reply, naming the files that could not be read.
+    const Resultado r = cliente.requisita(requisicao(0, "00000077", 200));
+    EXPECT_EQ(r.fim, FimEspera::TempoEsgotado);
+    EXPECT_EQ(r.ignorados.size(), 5);
+    const QString m = avisoIgnorados(r);
+    for (const char *nome : {"resposta-utf16-bomba.xml", "resposta-utf16-entidade-externa.xml", "ruim.xml",
+                             "outro.xml", "comentario.xml"})
+        EXPECT_TRUE(m.contains(QDir::toNativeSeparators(QDir(saida).filePath(nome)))) << nome;
+    EXPECT_TRUE(m.contains("<!DOCTYPE>")) << m.toStdString();
+    EXPECT_TRUE(m.contains("\"Integrador\"")) << m.toStdString();
+    EXPECT_FALSE(m.contains("alheia.xml"));
     EXPECT_EQ(QDir(saida).entryList(QDir::Files).size(), 6);
 
     // The reply of this request whose reply text holds an element ends the call; the file stays.
-    Coletor seis(saida, 6);
-    prazo(5000);
+    Coletor seis = coletor(6);
     EXPECT_THROW(seis.AguardaRetornoIntegrador(), ErroIntegrador);
     EXPECT_TRUE(existe("alheia.xml"));
 }
@@ -305,6 +314,24 @@ TEST(RespostaIntegrador, IdentificadorPelaRegraDosInteiros) {
         leArquivoResposta("<Integrador><Erro><Valor>e<!--c--></Valor></Erro></Integrador>", 1).legivel);
 }
 
+TEST(RespostaIntegrador, RetornoEmCdataEntreEspacos) {
+    // A reply string in a CDATA section laid out on its own lines is the section's text; texts and sections
+    // side by side are one text.
+    const struct {
+        QByteArray retorno, esperado;
+    } casos[] = {
+        {"\n      <![CDATA[000001|08000|a<b&c||]]>\n    ", "000001|08000|a<b&c||"},
+        {"<![CDATA[000001|]]><![CDATA[08000||]]>", "000001|08000||"},
+        {"000001|<![CDATA[08000]]>||", "000001|08000||"},
+        {"  000001|08000||  ", "  000001|08000||  "}, // no section: the blanks are the text's own
+    };
+    for (const auto &c : casos) {
+        const QByteArray d = "<Integrador><Identificador><Valor>1</Valor></Identificador><Resposta><retorno>" +
+                             c.retorno + "</retorno></Resposta></Integrador>";
+        EXPECT_EQ(leArquivoResposta(d, 1).retorno, c.esperado) << c.retorno.toStdString();
+    }
+}
+
 namespace {
 // The calling thread touches files as an unprivileged user: the test's way to meet a folder it may not
 // write even when it runs as root.
@@ -325,13 +352,14 @@ TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
                                            QFile::ReadOther | QFile::ExeOther);
     QFile::setPermissions(raiz.filePath("Input"),
                           QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    estado().IdentificadorIntegrador = "00000001";
-    QByteArray r;
+    ClienteIntegrador cliente;
+    Resultado r;
     {
         ComoOutroUsuario outro;
-        r = requisita(porPagina(0), raiz.path(), 1, {});
+        r = cliente.requisita({.operacao = &porPagina(0), .identificador = "00000001", .raiz = raiz.path()});
     }
-    EXPECT_EQ(QString::fromUtf8(r),
+    EXPECT_EQ(r.fim, FimEspera::SemPermissao);
+    EXPECT_EQ(QString::fromUtf8(r.retorno),
               QStringLiteral("Sem permissão para gravar na pasta do Integrador \"%1\".\n\r"
                              "Verifique as permissões da pasta.")
                   .arg(QDir::toNativeSeparators(raiz.filePath("Input"))));
@@ -339,7 +367,7 @@ TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
 
 TEST_F(Coleta, MarcaDeOrdemDeBytes) {
     resposta("bom.xml", "\xEF\xBB\xBF" + doc("9", "000009|08000|opera\xC3\xA7\xC3\xA3o||"));
-    Coletor c(saida, 9);
+    Coletor c = coletor(9);
     EXPECT_EQ(c.AguardaRetornoIntegrador(), 1);
-    EXPECT_EQ(estado().RetornoIntegrador, QByteArray("000009|08000|opera\xC3\xA7\xC3\xA3o||"));
+    EXPECT_EQ(c.retorno(), QByteArray("000009|08000|opera\xC3\xA7\xC3\xA3o||"));
 }

@@ -1,5 +1,5 @@
-#include "Impressao.h"
-#include "Logs.h"
+#include "comum/Impressao.h"
+#include "logic/Logs.h"
 
 #include <gtest/gtest.h>
 

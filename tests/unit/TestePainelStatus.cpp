@@ -1,5 +1,5 @@
 // The device panel: status replies against the value and the colour of each indicator.
-#include "Impressao.h"
+#include "comum/Impressao.h"
 #include "logic/PainelStatus.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The .ini read and written as the platform's profile functions do.
-#include "Impressao.h"
-#include "PerfilIni.h"
+#include "access/PerfilIni.h"
+#include "comum/Impressao.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The reply XML as the pages show it.
-#include "Impressao.h"
-#include "RespostaXml.h"
-#include "XmlDoc.h"
+#include "comum/Impressao.h"
+#include "logic/RespostaXml.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Impressao.h"
-#include "Respostas.h"
+#include "comum/Impressao.h"
+#include "logic/Respostas.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

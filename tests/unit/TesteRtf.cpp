@@ -1,6 +1,6 @@
-#include "LeitorRtf.h"
+#include "app/LeitorRtf.h"
 
-#include "Impressao.h"
+#include "comum/Impressao.h"
 #include <QTextBlock>
 #include <QTextDocument>
 

@@ -1,6 +1,6 @@
 // The status blocks of pages 5 and 15, reply string against the exact lines shown.
-#include "Impressao.h"
-#include "StatusOperacional.h"
+#include "comum/Impressao.h"
+#include "logic/StatusOperacional.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

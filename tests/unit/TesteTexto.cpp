@@ -1,5 +1,5 @@
-#include "Impressao.h"
-#include "Texto.h"
+#include "comum/Impressao.h"
+#include "logic/Texto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The four schemas of data/Schemas and the check of a file against them: reasons and lines of the
 // mistakes a user makes, and files that are not what they should be.
-#include "Validacao.h"
+#include "xmlutil/Validacao.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 // What "Validar xml" writes in the command memo of pages 4, 8 and 9: lines, colour, and whether the memo
 // is cleared first; and where the schemas are looked for.
-#include "Impressao.h"
-#include "ValidacaoXml.h"
+#include "comum/Impressao.h"
+#include "logic/ValidacaoXml.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,15 +76,15 @@ protected:
 
 TEST_F(ValidarXml, DocumentoValidoNosDoisLayouts) {
     const QString p = programa.path();
-    const Memo sete = valida(8, arquivo("v7.xml", cfe("0.07")), LayoutCFe::V007, false, p);
+    const Memo sete = valida(Tipo::CFeVenda, arquivo("v7.xml", cfe("0.07")), LayoutCFe::V007, false, p);
     EXPECT_TRUE(sete.limpa);
     EXPECT_EQ(sete.cor, Cor::TextoJanela);
     EXPECT_EQ(sete.linhas, (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
                                         QStringLiteral("Validação do XML do CFe OK.")}));
-    const Memo seis = valida(4, arquivo("v6.xml", cfe("0.06")), LayoutCFe::V006, false, p);
+    const Memo seis = valida(Tipo::CFeTeste, arquivo("v6.xml", cfe("0.06")), LayoutCFe::V006, false, p);
     EXPECT_EQ(seis.linhas, (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.06 ..."),
                                         QStringLiteral("Validação do XML OK.")}));
-    const Memo canc = valida(9, arquivo("c.xml", Cancelamento), LayoutCFe::V006, false, p);
+    const Memo canc = valida(Tipo::Cancelamento, arquivo("c.xml", Cancelamento), LayoutCFe::V006, false, p);
     EXPECT_EQ(canc.cor, Cor::TextoJanela);
     EXPECT_EQ(canc.linhas,
               (QStringList{QStringLiteral("Submetendo ao XSD de cancelamento do layout 0.06 ..."),
@@ -94,19 +94,19 @@ TEST_F(ValidarXml, DocumentoValidoNosDoisLayouts) {
 TEST_F(ValidarXml, ErrosEmVermelhoOuVerde) {
     const QString p = programa.path();
     // The layout picks the schema: a 0.06 document against 0.07 is wrong.
-    const Memo m = valida(8, arquivo("v6.xml", cfe("0.06")), LayoutCFe::V007, false, p);
+    const Memo m = valida(Tipo::CFeVenda, arquivo("v6.xml", cfe("0.06")), LayoutCFe::V007, false, p);
     EXPECT_EQ(m.cor, Cor::Vermelho);
     EXPECT_EQ(m.linhas,
               (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
                            QStringLiteral("Atributo 'versaoDadosEnt' de 'infCFe' (linha 1): o valor "
                                           "'0.06' não é um dos valores permitidos (0.07).")}));
     // Cancellation errors are green on page 9.
-    const Memo c =
-        valida(9, arquivo("c.xml", QByteArray(Cancelamento).replace("099", "99")), LayoutCFe::V007, false, p);
+    const Memo c = valida(Tipo::Cancelamento, arquivo("c.xml", QByteArray(Cancelamento).replace("099", "99")),
+                          LayoutCFe::V007, false, p);
     EXPECT_EQ(c.cor, Cor::Verde);
     EXPECT_EQ(c.linhas.size(), 2);
     // A document that is not well-formed: the parser's message, its position on a line of its own.
-    const Memo r = valida(4, arquivo("r.xml", "<CFe>"), LayoutCFe::V007, false, p);
+    const Memo r = valida(Tipo::CFeTeste, arquivo("r.xml", "<CFe>"), LayoutCFe::V007, false, p);
     EXPECT_EQ(r.cor, Cor::Vermelho);
     ASSERT_EQ(r.linhas.size(), 3);
     EXPECT_TRUE(r.linhas.at(1).startsWith(QStringLiteral("Código de Erro: ")))
@@ -114,21 +114,22 @@ TEST_F(ValidarXml, ErrosEmVermelhoOuVerde) {
     EXPECT_TRUE(r.linhas.at(2).startsWith(QStringLiteral("Linha: 1 | Posição do Caracter: ")));
 }
 
-TEST_F(ValidarXml, CFeEmitidoSoPassaNaPagina9) {
+TEST_F(ValidarXml, CFeEmitidoSoPassaNoCancelamento) {
     const QString p = programa.path();
     const QString emitido = arquivo("emitido.xml", cfe("0.07", Assinatura));
-    const Memo nove = valida(9, emitido, LayoutCFe::V007, true, p);
+    const Memo nove = valida(Tipo::Cancelamento, emitido, LayoutCFe::V007, true, p);
     EXPECT_EQ(nove.cor, Cor::TextoJanela);
     EXPECT_EQ(nove.linhas, (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
                                         QStringLiteral("Validação do XML do CFe OK.")}));
-    for (int pagina : {4, 8}) {
-        const Memo m = valida(pagina, emitido, LayoutCFe::V007, true, p);
+    for (Tipo tipo : {Tipo::CFeTeste, Tipo::CFeVenda}) {
+        const Memo m = valida(tipo, emitido, LayoutCFe::V007, true, p);
         EXPECT_EQ(m.cor, Cor::Vermelho);
         ASSERT_EQ(m.linhas.size(), 2);
         EXPECT_TRUE(m.linhas.at(1).startsWith(QStringLiteral("O nó não e válido nem inválido")));
     }
-    // With another error besides, page 9 keeps it all in red.
-    const Memo dois = valida(9, arquivo("e2.xml", cfe("0.06", Assinatura)), LayoutCFe::V007, true, p);
+    // With another error besides, the cancellation keeps it all in red.
+    const Memo dois =
+        valida(Tipo::Cancelamento, arquivo("e2.xml", cfe("0.06", Assinatura)), LayoutCFe::V007, true, p);
     EXPECT_EQ(dois.cor, Cor::Vermelho);
     EXPECT_EQ(dois.linhas.size(), 3);
 }
@@ -137,30 +138,32 @@ TEST_F(ValidarXml, ArquivoOuEsquemaAusente) {
     const QString p = programa.path();
     const QString falta = docs.filePath(QStringLiteral("nao-existe.xml"));
     const QStringList naoExiste{QStringLiteral("Arquivo: ") + falta + QStringLiteral(" não existe.")};
-    for (int pagina : {4, 8, 9}) {
-        const Memo m = valida(pagina, falta, LayoutCFe::V007, false, p);
-        EXPECT_EQ(m.limpa, pagina == 8) << pagina; // only page 8 clears the memo first
-        EXPECT_EQ(m.cor, Cor::Vermelho) << pagina;
-        EXPECT_EQ(m.linhas, naoExiste) << pagina;
+    for (Tipo tipo : {Tipo::CFeTeste, Tipo::CFeVenda, Tipo::Cancelamento}) {
+        const Memo m = valida(tipo, falta, LayoutCFe::V007, false, p);
+        EXPECT_EQ(m.limpa, tipo == Tipo::CFeVenda) << int(tipo); // only the sale clears the memo first
+        EXPECT_EQ(m.cor, Cor::Vermelho) << int(tipo);
+        EXPECT_EQ(m.linhas, naoExiste) << int(tipo);
     }
     const QString doc = arquivo("v.xml", cfe("0.07"));
     QDir(programa.filePath(QStringLiteral("Schemas"))).removeRecursively();
     const struct {
-        int pagina;
+        Tipo tipo;
         bool cfe, limpa;
         Cor cor;
         const char *linha;
     } casos[] = {
-        {4, true, false, Cor::Vermelho, "Arquivo XSD não foi encontrado."},
-        {8, true, true, Cor::Vermelho, "Arquivo XSD para validação do CFe não foi encontrado."},
-        {9, true, false, Cor::Vermelho, "Arquivo XSD para validação do CFe não foi encontrado."},
-        {9, false, false, Cor::Verde, "Arquivo XSD para validação do CFeCanc não foi encontrado."},
+        {Tipo::CFeTeste, true, false, Cor::Vermelho, "Arquivo XSD não foi encontrado."},
+        {Tipo::CFeVenda, true, true, Cor::Vermelho, "Arquivo XSD para validação do CFe não foi encontrado."},
+        {Tipo::Cancelamento, true, false, Cor::Vermelho,
+         "Arquivo XSD para validação do CFe não foi encontrado."},
+        {Tipo::Cancelamento, false, false, Cor::Verde,
+         "Arquivo XSD para validação do CFeCanc não foi encontrado."},
     };
     for (const auto &c : casos) {
-        const Memo m = valida(c.pagina, doc, LayoutCFe::V007, c.cfe, p);
-        EXPECT_EQ(m.limpa, c.limpa) << c.pagina;
-        EXPECT_EQ(m.cor, c.cor) << c.pagina;
-        EXPECT_EQ(m.linhas, QStringList{QString::fromUtf8(c.linha)}) << c.pagina;
+        const Memo m = valida(c.tipo, doc, LayoutCFe::V007, c.cfe, p);
+        EXPECT_EQ(m.limpa, c.limpa) << c.linha;
+        EXPECT_EQ(m.cor, c.cor) << c.linha;
+        EXPECT_EQ(m.linhas, QStringList{QString::fromUtf8(c.linha)}) << c.linha;
     }
 }
 
@@ -171,13 +174,13 @@ TEST_F(ValidarXml, EsquemaNoDiretorioAtualAntesDoDoPrograma) {
               QDir(p).filePath(QStringLiteral("Schemas/CFeRecebido_7.xsd")));
     // With layout 0.06 every name is the one without "_7".
     QFile::remove(programa.filePath(QStringLiteral("Schemas/CFeRecebido.xsd")));
-    EXPECT_EQ(valida(8, arquivo("v.xml", cfe("0.06")), LayoutCFe::V006, false, p).linhas,
+    EXPECT_EQ(valida(Tipo::CFeVenda, arquivo("v.xml", cfe("0.06")), LayoutCFe::V006, false, p).linhas,
               QStringList{QStringLiteral("Arquivo XSD para validação do CFe não foi encontrado.")});
     // The current directory's copy comes first, even a broken one.
     grava(QDir(outro.path()).filePath(QStringLiteral("Schemas/CFeRecebido_7.xsd")), "quebrado");
     EXPECT_EQ(localizaEsquema(QStringLiteral("CFeRecebido_7.xsd"), p),
               QDir(outro.path()).filePath(QStringLiteral("Schemas/CFeRecebido_7.xsd")));
-    const Memo m = valida(8, arquivo("v7.xml", cfe("0.07")), LayoutCFe::V007, false, p);
+    const Memo m = valida(Tipo::CFeVenda, arquivo("v7.xml", cfe("0.07")), LayoutCFe::V007, false, p);
     EXPECT_EQ(m.cor, Cor::Vermelho);
     ASSERT_EQ(m.linhas.size(), 2);
     EXPECT_TRUE(

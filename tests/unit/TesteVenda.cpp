@@ -1,6 +1,6 @@
-#include "Impressao.h"
-#include "Venda.h"
-#include "XmlDoc.h"
+#include "comum/Impressao.h"
+#include "logic/Venda.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Esquema.h"
+#include "xmlutil/Esquema.h"
 
 #include <libxml/tree.h>
 

@@ -1,8 +1,8 @@
 // Page 9 (CancelarUltimaVenda) and page 8's cancellation document in the real window, on the test driver.
-#include "Apoio.h"
-#include "Cancelamento.h"
-#include "PaginaOperacao.h"
-#include "UIntegrador.h"
+#include "access/UIntegrador.h"
+#include "comum/Apoio.h"
+#include "logic/Cancelamento.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -251,6 +251,51 @@ TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
     // Nothing kept for the next cancellation.
     EXPECT_EQ(j.estado.ChaveCanc, "antes");
     EXPECT_EQ(j.estado.DadosCFe, "antes");
+}
+
+TEST(PaginaCancelamento, BotoesDaRespostaUsamOArquivoDaUltimaVenda) {
+    JanelaComDriver c;
+    auto &j = *c.j;
+    auto &dlg = c.dlg;
+    const QString venda = c.pasta.caminho("dados/venda.xml");
+    escreveArquivo(venda, "<CFe/>");
+    // An older sale's kept CF-e, of another key, under the name the user types next.
+    escreveArquivo(c.pasta.caminho("dados/outra.xml"), "<CFe/>");
+    escreveArquivo(c.pasta.caminho("Retornos/Resp_outra.xml"), QByteArray(emitido()).replace(Chave, "CFe0"));
+    c.drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
+                    "|1.00|52998224725|Q");
+    clica(&j, "BtnEnviarDadosVenda");
+    achar<QLineEdit>(&j, "EdtCFe")->setText(venda);
+    clica(&j, "BtnMostra_8");
+    clica(&j, "BtnExecuta_8");
+    achar<QLineEdit>(&j, "EdtCFe")->setText(c.pasta.caminho("dados/outra.xml"));
+    dlg.caixas.clear();
+    clica(&j, "BtnGeraXmlCanc_8");
+    EXPECT_EQ(dlg.textos(),
+              QStringList{"XML para cancelamento gerado na pasta Para_Cancelar com nome: C_venda.xml"});
+    EXPECT_TRUE(leArquivo(c.pasta.caminho("Para_Cancelar/C_venda.xml")).contains("chCanc=\"" + Chave + "\""));
+    EXPECT_FALSE(QFile::exists(c.pasta.caminho("Para_Cancelar/C_outra.xml")));
+    clica(&j, "BtnNaveg_8");
+    EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(c.pasta.caminho("Retornos/Resp_venda.xml"))});
+}
+
+TEST(PaginaCancelamento, FonteSemChaveNaoGeraCFeCanc) {
+    JanelaComDriver c;
+    auto &j = *c.j;
+    auto &dlg = c.dlg;
+    // The application's sale document instead of the returned CF-e: it has no key.
+    const QString entrada = c.pasta.caminho("dados/venda.xml");
+    escreveArquivo(entrada, "<CFe><infCFe versaoDadosEnt=\"0.07\"><ide/></infCFe></CFe>");
+    clica(&j, "BtnCancelarUltVenda");
+    clica(&j, "CheckCFe");
+    achar<QLineEdit>(&j, "EdtXml_9")->setText(entrada);
+    j.estado.ChaveCanc = "antes";
+    clica(&j, "BtnGeraCanc_9");
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_TRUE(dlg.caixas[0].texto.contains("falta a chave de acesso")) << dlg.caixas[0].texto.toStdString();
+    EXPECT_FALSE(QFile::exists(c.pasta.caminho("Temp/Canc_venda.xml")));
+    EXPECT_EQ(j.estado.ChaveCanc, "antes");
+    EXPECT_FALSE(habilitado(j, "BtnBrowserCanc_9"));
 }
 
 TEST(PaginaCancelamento, AnalisarOlhaOCFeCanc) {

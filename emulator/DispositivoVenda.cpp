@@ -1,9 +1,9 @@
 // The sale (EnviarDadosVenda) and the end-to-end test (TesteFimAFim): the CF-e the application sends is
 // read and checked, then completed with what the device adds (values, taxes, totals, identification,
 // issuer), signed and returned.
-#include "Dispositivo.h"
-#include "Emissao.h"
-#include "XmlDoc.h"
+#include "emulator/Dispositivo.h"
+#include "emulator/Emissao.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,8 @@
 // CancelarUltimaVenda: the CFeCanc the application sends for the last sale is checked against that sale,
 // completed with what the device adds, signed and returned.
-#include "Dispositivo.h"
-#include "Emissao.h"
-#include "XmlDoc.h"
+#include "emulator/Dispositivo.h"
+#include "emulator/Emissao.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // Network configuration: the config documents of ConfigurarInterfaceDeRede and of its MF-e variant
 // (four slots separated by "|"), checked as a device checks them, kept, and what the status shows of them.
-#include "Dispositivo.h"
-#include "XmlDoc.h"
+#include "emulator/Dispositivo.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // Pages 4 (TesteFimAFim) and 8 (EnviarDadosVenda) in the real window, on the test driver and on a
 // stand-in Integrador.
-#include "Apoio.h"
-#include "PaginaOperacao.h"
-#include "Plataforma.h"
-#include "UIntegrador.h"
-#include "Venda.h"
+#include "access/Plataforma.h"
+#include "access/UIntegrador.h"
+#include "comum/Apoio.h"
+#include "logic/Venda.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QApplication>
 #include <QDir>
@@ -303,7 +303,7 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
     clica(&j, "BtnFimAFim");
     achar<QLineEdit>(&j, "EdtCodAtiv_4")->setText("cod123");
     clica(&j, "BtnMostra_4");
-    const QString id = UIntegrador::estado().IdentificadorIntegrador;
+    const QString id = j.estado.IdentificadorIntegrador;
     const QStringList cabeca = {"",
                                 "------------  XML Integrador  ------------------------------",
                                 "",

@@ -1,7 +1,7 @@
 // Setting the device up for a taxpayer: activation with its key and certificate request, the ICP-Brasil
 // certificate, the commercial application's signature and the activation code.
-#include "Dispositivo.h"
-#include "Emissao.h"
+#include "emulator/Dispositivo.h"
+#include "emulator/Emissao.h"
 
 namespace emulador {
 

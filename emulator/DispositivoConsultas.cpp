@@ -1,6 +1,6 @@
 // Queries: the device, its operational status, an earlier session's reply (and the last fiscal one's),
 // the event log.
-#include "Dispositivo.h"
+#include "emulator/Dispositivo.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Blocking by the taxpayer, unblocking and the software update.
-#include "Dispositivo.h"
+#include "emulator/Dispositivo.h"
 
 #include <cstdio>
 #include <cstdlib>
