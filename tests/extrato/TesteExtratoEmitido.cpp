@@ -387,3 +387,24 @@ TEST(ExtratoDesenhado, ArquivoQueNaoSePodeGravar) {
     EXPECT_FALSE(Renderizador::salvaPng(m, pasta.filePath("arquivo/e.png"), &erro));
     EXPECT_FALSE(erro.isEmpty());
 }
+
+// A QR code no symbol can hold (a signature far longer than a device writes): the place says why, the rest
+// of the receipt is drawn.
+TEST(ExtratoDesenhado, CodigoQueNaoSePodeGerar) {
+    QByteArray cfe = producao().vende(venda(Formas[0]));
+    const int inicio = cfe.indexOf("<assinaturaQRCODE>") + 18;
+    cfe.insert(inicio, QByteArray(4000, 'A'));
+    const Modelo m = *extrato(cfe, {});
+    const Renderizador::Diagramacao d(m);
+    ASSERT_EQ(d.avisos().size(), 1);
+    QTemporaryDir pasta;
+    QString erro;
+    ASSERT_TRUE(Renderizador::salvaPdf(m, pasta.filePath("e.pdf"), &erro)) << erro.toStdString();
+    const QString pdf = roda(QStringLiteral("pdftotext"), {"-layout", pasta.filePath("e.pdf"), "-"});
+    contem(pdf, QRegularExpression(QStringLiteral("\\[código não gerado: ")));
+    contem(pdf, valor(QStringLiteral("TOTAL R$"), FormatoBR::dinheiro(Extrato::le(cfe)->total)));
+    // The barcode is still there.
+    roda(QStringLiteral("pdftoppm"),
+         {"-r", "203", "-gray", "-png", pasta.filePath("e.pdf"), pasta.filePath("p")});
+    EXPECT_EQ(leCodigos(pasta.filePath("p-1.png")), QStringList{Extrato::le(cfe)->chave});
+}
