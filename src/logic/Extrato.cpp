@@ -124,9 +124,9 @@ enum class Estilo { Normal, Negrito, Italico };
 // Lines of one block, in the columns of the width.
 class Diagrama {
 public:
-    Diagrama(Modelo &m, Parte parte) : colunas_(Grade::colunas(m.opcoes.largura)) {
+    Diagrama(Modelo &m, Parte parte)
+        : modelo_(m), bloco_(m.blocos.size()), colunas_(Grade::colunas(m.opcoes.largura)) {
         m.blocos.append(Bloco{parte, {}});
-        linhas_ = &m.blocos.last().linhas;
     }
 
     int colunas() const { return colunas_; }
@@ -176,14 +176,14 @@ public:
     void rotuloNegrito(const QString &rotulo, const QString &valor) {
         const QString t = centrado(rotulo + valor);
         const qsizetype inicio = t.size() - valor.size();
-        linhas_->append(Linha{Elemento::Texto, t, inicio, t.size(), false, {}});
+        linhas().append(Linha{Elemento::Texto, t, inicio, t.size(), false, {}});
     }
 
     void separador() { adiciona(QString(colunas_, QLatin1Char('-')), Estilo::Normal); }
     void cheia(QChar c) { adiciona(QString(colunas_, c), Estilo::Normal); }
     void branco() { adiciona(QString(), Estilo::Normal); }
     void codigo(Elemento tipo, const QByteArray &dados) {
-        linhas_->append(Linha{tipo, {}, 0, 0, false, dados});
+        linhas().append(Linha{tipo, {}, 0, 0, false, dados});
     }
 
 private:
@@ -192,11 +192,15 @@ private:
     }
     void adiciona(const QString &t, Estilo e) {
         const bool negrito = e == Estilo::Negrito;
-        linhas_->append(Linha{Elemento::Texto, t, 0, negrito ? t.size() : 0, e == Estilo::Italico, {}});
+        linhas().append(Linha{Elemento::Texto, t, 0, negrito ? t.size() : 0, e == Estilo::Italico, {}});
     }
 
+    // By index: a block made later may move the blocks in memory.
+    QList<Linha> &linhas() { return modelo_.blocos[bloco_].linhas; }
+
+    Modelo &modelo_;
+    qsizetype bloco_;
     int colunas_;
-    QList<Linha> *linhas_;
 };
 
 QString juntaNaoVazios(const QStringList &partes, const QString &separador) {

@@ -94,7 +94,8 @@ std::optional<qint64> tamanho(const QByteArray &campo) {
             double bytes = n;
             for (int k = 0; k < p; ++k)
                 bytes *= 1024;
-            return qint64(bytes);
+            // Beyond what 63 bits count, the size is no size a device has.
+            return bytes < 9.2e18 ? std::optional<qint64>(qint64(bytes)) : std::nullopt;
         }
     return std::nullopt;
 }

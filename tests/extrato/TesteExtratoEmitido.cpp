@@ -341,6 +341,8 @@ TEST(ExtratoDesenhado, PapelEResolucao) {
         ASSERT_TRUE(t.hasMatch()) << info.toStdString();
         EXPECT_NEAR(t.captured(1).toDouble() * 25.4 / 72, mm, 0.2);
         EXPECT_NEAR(t.captured(2).toDouble() * 25.4 / 72, Renderizador::Diagramacao(m).alturaMm(), 0.2);
+        // Text and rectangles only: no picture in the PDF (pdfimages lists its two header lines).
+        EXPECT_EQ(roda(QStringLiteral("pdfimages"), {"-list", f.fileName()}).count(QLatin1Char('\n')), 2);
     }
 }
 

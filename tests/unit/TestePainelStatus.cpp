@@ -247,4 +247,5 @@ TEST(PainelStatus, CamposLidosDasDuasVariantes) {
     EXPECT_EQ(StatusOperacional::tamanho("2MB"), 2LL << 20);
     EXPECT_FALSE(StatusOperacional::tamanho("GB"));
     EXPECT_FALSE(StatusOperacional::tamanho("4 XB"));
+    EXPECT_FALSE(StatusOperacional::tamanho("99999999999 TB"));
 }
