@@ -16,6 +16,7 @@ public:
     bool acessoIntegrador() const override { return integrador; }
     LayoutCFe layoutCFe() const override { return LayoutCFe::V007; }
     QString pastaPrograma() const override { return programa; }
+    QString pastaDados() const override { return programa; }
     QString pastaIntegrador() const override { return {}; }
     QFileDialog *OpenDialog1() const override { return nullptr; }
     void CursorWait() override {}

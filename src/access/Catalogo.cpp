@@ -16,7 +16,10 @@ Parametro inteiro(const char *nome) {
 Parametro documento(const char *nome) {
     return {.nomeDll = nome, .nomeIntegrador = nome, .forma = F::Documento};
 }
-const Parametro codigo = texto("codigoDeAtivacao");
+Parametro segredo(const char *nome) {
+    return {.nomeDll = nome, .nomeIntegrador = nome, .secreto = true};
+}
+const Parametro codigo = segredo("codigoDeAtivacao");
 
 std::vector<Operacao> monta() {
     return {
@@ -124,7 +127,7 @@ std::vector<Operacao> monta() {
          .prefixo = "TrocarCodigoAtivacao",
          .esperaSeg = 50,
          .codigoOcupado = "18098",
-         .parametros = {codigo, inteiro("opcao"), texto("novoCodigo"), texto("confNovoCodigo")},
+         .parametros = {codigo, inteiro("opcao"), segredo("novoCodigo"), segredo("confNovoCodigo")},
          .nomeCurto = "TrocarCodigo",
          .nomeTab = "TabTrocarCodigo",
          .botao = "BtnTrocarCodigo",

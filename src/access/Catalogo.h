@@ -27,6 +27,8 @@ struct Parametro {
     TipoC tipo = TipoC::Texto;
     FormaIntegrador forma = FormaIntegrador::Texto;
     const char *modelo = nullptr; // placeholder of the reference template (nullptr: the Integrador name)
+    // An activation or emergency code: never shown in a kept record or an echoed call (see Segredos).
+    bool secreto = false;
 };
 
 // Indentation of the Integrador documents. The two status queries indent a few lines of their request

@@ -63,4 +63,32 @@ QString marcador(const Catalogo::Operacao &op, const Linha &l) {
     return QLatin1String(p.modelo && p.forma != FormaIntegrador::Documento ? p.modelo : p.nomeIntegrador);
 }
 
+namespace {
+QString inicio(const Linha &l) {
+    return QString(l.recuo, QLatin1Char(' ')) + l.texto;
+}
+} // namespace
+
+std::vector<LinhaModelo> modelo(const Catalogo::Operacao &op) {
+    std::vector<LinhaModelo> r;
+    for (const auto &l : linhas(op, false))
+        r.emplace_back(l.valor ? inicio(l) + marcador(op, l) + l.fim : inicio(l), l.valor);
+    return r;
+}
+
+QStringList previa(const Catalogo::Operacao &op, const QString &identificador, const QStringList &valores) {
+    QStringList r;
+    for (const auto &l : linhas(op, op.previewComTipos)) {
+        if (!l.valor) {
+            r << inicio(l);
+            continue;
+        }
+        const QString v = l.indice == Identificador ? identificador
+                          : !l.fixo.isEmpty()       ? l.fixo
+                                                    : valores.value(l.indice - 1);
+        r << inicio(l) + v + l.fim;
+    }
+    return r;
+}
+
 } // namespace DocumentoIntegrador

@@ -6,6 +6,8 @@
 #include "access/Catalogo.h"
 
 #include <QString>
+#include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace DocumentoIntegrador {
@@ -37,5 +39,13 @@ std::vector<Linha> linhas(const Catalogo::Operacao &op, bool comTipos);
 
 // The placeholder the reference template shows for a value row.
 QString marcador(const Catalogo::Operacao &op, const Linha &l);
+
+// The reference template of the "XML Integrador" sub-page: each line, and whether it is red (the value rows).
+using LinhaModelo = std::pair<QString, bool>;
+std::vector<LinhaModelo> modelo(const Catalogo::Operacao &op);
+
+// The request preview of Mostrar. 'valores' holds numeroSessao's value first, then one per parameter, as
+// the command text shows them.
+QStringList previa(const Catalogo::Operacao &op, const QString &identificador, const QStringList &valores);
 
 } // namespace DocumentoIntegrador

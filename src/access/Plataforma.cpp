@@ -51,6 +51,14 @@ QString pastaPrograma() {
     return p;
 }
 
+QString pastaDados() {
+    return pastaPrograma();
+}
+
+QString arquivoIni() {
+    return pastaDados() + QStringLiteral("QuiloraVoda.ini");
+}
+
 QString nomeDriver() {
 #ifdef Q_OS_WIN
     return QStringLiteral("mfe.dll");

@@ -21,6 +21,12 @@ QString caminhoExecutavel();
 // The executable's folder, with its trailing separator.
 QString pastaPrograma();
 
+// The folder of what the console writes: its .ini, Retornos, Temp, Para_Cancelar and the call history, with
+// its trailing separator. Today the program's folder.
+QString pastaDados();
+// The .ini the window and the command-line runner share: QuiloraVoda.ini in the data folder.
+QString arquivoIni();
+
 // File name of the driver library beside the executable.
 QString nomeDriver();
 

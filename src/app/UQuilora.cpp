@@ -1,11 +1,11 @@
 #include "app/UQuilora.h"
 
 #include "access/Catalogo.h"
+#include "access/DocumentoIntegrador.h"
 #include "access/PerfilIni.h"
 #include "access/Plataforma.h"
 #include "app/LeitorRtf.h"
 #include "pages/Dialogos.h"
-#include "pages/Modelos.h"
 #include "pages/PaginaOperacao.h"
 #include "pages/RegistroPaginas.h"
 
@@ -231,6 +231,10 @@ QString TFQuilora::pastaPrograma() const {
     return Plataforma::pastaPrograma();
 }
 
+QString TFQuilora::pastaDados() const {
+    return Plataforma::pastaDados();
+}
+
 QString TFQuilora::pastaIntegrador() const {
     return Plataforma::pastaIntegrador(ArquivoIni);
 }
@@ -246,8 +250,7 @@ void TFQuilora::FormCreate() {
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
     }
     TituloInicial = windowTitle();
-    const QFileInfo exe(Plataforma::caminhoExecutavel());
-    ArquivoIni = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    ArquivoIni = Plataforma::arquivoIni();
     NomeDLL.clear();
     RadioAcesso_->setEnabled(true);
     // The access mode remembered in the .ini; without one the user must choose before any operation.
@@ -290,7 +293,7 @@ void TFQuilora::escreveModelos() {
         re->clear();
         QTextCursor c(re->document());
         bool primeira = true;
-        for (const auto &[texto, vermelho] : Modelos::modeloIntegrador(op)) {
+        for (const auto &[texto, vermelho] : DocumentoIntegrador::modelo(op)) {
             QTextCharFormat f;
             f.setForeground(vermelho ? QColor(255, 0, 0) : QColor(0, 0, 0));
             if (!primeira)

@@ -38,6 +38,7 @@ public:
     bool acessoIntegrador() const override;
     LayoutCFe layoutCFe() const override;
     QString pastaPrograma() const override;
+    QString pastaDados() const override;
     QString pastaIntegrador() const override;
     QFileDialog *OpenDialog1() const override { return openDialog_; }
     void CursorWait() override;

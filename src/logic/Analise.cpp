@@ -184,10 +184,10 @@ QStringList enviarDadosVenda(const QString &codigoAtivacao, const QString &arqui
 }
 
 QStringList cancelarUltimaVenda(const QString &codigoAtivacao, bool usaCFeEmitido, const QString &arquivo,
-                                const QString &pastaPrograma, bool dadosCFeVazio) {
+                                const QString &pastaDados, bool dadosCFeVazio) {
     QStringList l = soCodigo(codigoAtivacao);
     const QString cfeCanc = usaCFeEmitido
-                                ? Arquivos::caminhoSaida(pastaPrograma, Arquivos::Saida::CFeCancGerado,
+                                ? Arquivos::caminhoSaida(pastaDados, Arquivos::Saida::CFeCancGerado,
                                                          Arquivos::nomeParte(Texto::aparado(arquivo)))
                                 : arquivo;
     if (!Arquivos::existe(cfeCanc) || dadosCFeVazio)

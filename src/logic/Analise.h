@@ -64,11 +64,11 @@ QStringList trocarCodigoDeAtivacao(bool emergencia, const QString &codigoAtual, 
                                    const QString &novoCodigoRedigitado);
 // Page 8, EnviarDadosVenda: the code and the CF-e file named.
 QStringList enviarDadosVenda(const QString &codigoAtivacao, const QString &arquivoCFe);
-// Page 9, CancelarUltimaVenda. With 'usaCFeEmitido' the CFeCanc must have been generated into the program
+// Page 9, CancelarUltimaVenda. With 'usaCFeEmitido' the CFeCanc must have been generated into the data
 // folder's Temp from the emitted CF-e named; otherwise the named file is the CFeCanc. Either way the
 // document to send ('dadosCFeVazio' false) must be there.
 QStringList cancelarUltimaVenda(const QString &codigoAtivacao, bool usaCFeEmitido, const QString &arquivo,
-                                const QString &pastaPrograma, bool dadosCFeVazio);
+                                const QString &pastaDados, bool dadosCFeVazio);
 // Page 10, ConsultarNumeroSessao.
 QStringList consultarNumeroSessao(const QString &sessao, const QString &codigoAtivacao);
 

@@ -14,21 +14,23 @@ std::optional<QString> secaoLog(const QByteArray &resposta) {
 
     // CR LF, CR or LF each end one line, and a break at the very end adds none. Line breaks are ASCII, so
     // they are unified on the bytes and the whole log is decoded at once.
-    QByteArray linhas;
-    linhas.reserve(log.size());
     const qsizetype n = log.size();
+    QByteArray linhas(n, Qt::Uninitialized);
+    const char *de = log.constData();
+    char *para = linhas.data();
+    qsizetype k = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = log.at(i);
-        if (c != '\r') {
-            linhas.append(c);
+        if (de[i] != '\r') {
+            para[k++] = de[i];
             continue;
         }
-        linhas.append('\n');
-        if (i + 1 < n && log.at(i + 1) == '\n')
+        para[k++] = '\n';
+        if (i + 1 < n && de[i + 1] == '\n')
             ++i;
     }
-    if (linhas.endsWith('\n'))
-        linhas.chop(1);
+    if (k > 0 && para[k - 1] == '\n')
+        --k;
+    linhas.truncate(k);
 
     const QString abre = QStringLiteral("\n---- Log Decodificado --------------------------------\n");
     const QString fecha = QString(54, QLatin1Char('-'));

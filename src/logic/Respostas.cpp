@@ -75,13 +75,13 @@ QByteArray linhasDesde(const QByteArray &resposta, qsizetype primeira) {
                 ++i;
         }
     }
-    QByteArray r;
-    r.reserve(n - i);
-    for (; i < n; ++i) {
-        const char c = resposta.at(i);
-        if (c != '|' && c != '\r' && c != '\n')
-            r.append(c);
-    }
+    QByteArray r(n - i, Qt::Uninitialized);
+    char *para = r.data();
+    qsizetype k = 0;
+    for (const char *p = resposta.constData() + i, *fim = resposta.constData() + n; p < fim; ++p)
+        if (*p != '|' && *p != '\r' && *p != '\n')
+            para[k++] = *p;
+    r.truncate(k);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "logic/Texto.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <limits>
 
 namespace Texto {
@@ -28,20 +29,27 @@ QString aparado(const QString &texto) {
 }
 
 QString umaLinha(const QString &texto) {
-    QString r;
-    r.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-            r += c;
+    const qsizetype n = texto.size();
+    const QChar *de = texto.constData();
+    if (std::none_of(de, de + n, [](QChar c) { return c == u'\r' || c == u'\n'; }))
+        return texto;
+    // Written straight into the buffer: this runs over whole replies of several megabytes.
+    QString r(n, Qt::Uninitialized);
+    QChar *para = r.data();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = de[i];
+        if (c != u'\r' && c != u'\n') {
+            para[k++] = c;
             continue;
         }
         // A CR LF or LF CR pair is one break.
-        const QChar par = c == QLatin1Char('\r') ? QLatin1Char('\n') : QLatin1Char('\r');
-        if (i + 1 < texto.size() && texto.at(i + 1) == par)
+        const char16_t par = c == u'\r' ? u'\n' : u'\r';
+        if (i + 1 < n && de[i + 1] == par)
             ++i;
-        r += QChar::LineSeparator;
+        para[k++] = QChar::LineSeparator;
     }
+    r.truncate(k);
     return r;
 }
 
@@ -53,23 +61,27 @@ bool fimDeLinha(QChar c) {
 } // namespace
 
 QString paraMemo(const QString &texto) {
-    if (texto.size() <= LinhaMaximaMemo)
+    const qsizetype n = texto.size();
+    if (n <= LinhaMaximaMemo)
         return texto;
-    QString r;
-    r.reserve(texto.size() + texto.size() / LinhaMaximaMemo + 1);
-    qsizetype coluna = 0;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
+    const QChar *de = texto.constData();
+    QString r(n + n / LinhaMaximaMemo + 1, Qt::Uninitialized);
+    QChar *para = r.data();
+    qsizetype k = 0, coluna = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = de[i];
         if (fimDeLinha(c)) {
             coluna = 0;
-        } else if (coluna >= LinhaMaximaMemo && !c.isLowSurrogate()) {
-            r += QLatin1Char('\n');
-            coluna = 0;
-        }
-        r += c;
-        if (!fimDeLinha(c))
+        } else {
+            if (coluna >= LinhaMaximaMemo && !c.isLowSurrogate()) {
+                para[k++] = u'\n';
+                coluna = 0;
+            }
             ++coluna;
+        }
+        para[k++] = c;
     }
+    r.truncate(k);
     return r;
 }
 

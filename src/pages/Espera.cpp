@@ -87,11 +87,10 @@ QString textoTempo(qint64 decorridoMs, std::optional<std::chrono::seconds> limit
         .arg(duracao(decorrido), duracao(total - decorrido));
 }
 
-QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArray()> chamada,
-                   std::optional<std::chrono::seconds> limite, std::atomic<bool> *cancelar) {
+void executa(QWidget *pai, const QString &operacao, std::function<void()> chamada,
+             std::optional<std::chrono::seconds> limite, std::atomic<bool> *cancelar) {
     QEventLoop loop;
     bool terminou = false;
-    QByteArray resultado;
     std::exception_ptr excecao;
 
     DialogoEspera dlg(pai);
@@ -138,7 +137,7 @@ QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArr
     ThreadDispositivo::instancia().executa(
         [&] {
             try {
-                resultado = chamada();
+                chamada();
             } catch (...) {
                 excecao = std::current_exception();
             }
@@ -154,7 +153,6 @@ QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArr
     dlg.hide();
     if (excecao)
         std::rethrow_exception(excecao);
-    return resultado;
 }
 
 } // namespace Espera

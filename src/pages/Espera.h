@@ -14,12 +14,12 @@ class QWidget;
 
 namespace Espera {
 
-// Returns the call's result; an exception raised by the call is raised again here, on the window's thread.
-// 'limite' is how long the call waits at most (an Integrador request's wait time): the dialog then shows
-// the time left.
-QByteArray executa(QWidget *pai, const QString &operacao, std::function<QByteArray()> chamada,
-                   std::optional<std::chrono::seconds> limite = std::nullopt,
-                   std::atomic<bool> *cancelar = nullptr);
+// Returns once the call has run; an exception raised by the call is raised again here, on the window's
+// thread. 'limite' is how long the call waits at most (an Integrador request's wait time): the dialog then
+// shows the time left.
+void executa(QWidget *pai, const QString &operacao, std::function<void()> chamada,
+             std::optional<std::chrono::seconds> limite = std::nullopt,
+             std::atomic<bool> *cancelar = nullptr);
 
 // How long the call waits before the dialog shows (tests set 0 to see it at once). Returns the delay it
 // replaces.

@@ -15,8 +15,10 @@ public:
     virtual bool acessoIntegrador() const = 0;
     // rgLayout: item 1 selects layout 0.07, any other state 0.06.
     virtual LayoutCFe layoutCFe() const = 0;
-    // The executable's folder, with its trailing separator: Retornos, Temp and Para_Cancelar live there.
+    // The executable's folder, with its trailing separator: the schemas are looked for there.
     virtual QString pastaPrograma() const = 0;
+    // The folder of what the console writes, with its trailing separator: Retornos, Temp and Para_Cancelar.
+    virtual QString pastaDados() const = 0;
     // The folder that holds the Integrador's Input and Output.
     virtual QString pastaIntegrador() const = 0;
     // The shared file-open dialog "Selecione o XML"; pages show it through Dialogos::escolheArquivo.

@@ -48,7 +48,7 @@ PaginaCancelarUltimaVenda::PaginaCancelarUltimaVenda(const Catalogo::Operacao &o
 }
 
 QString PaginaCancelarUltimaVenda::arquivoGerado() const {
-    return Arquivos::caminhoSaida(janela().pastaPrograma(), Arquivos::Saida::CFeCancGerado, nomeEscolhido());
+    return Arquivos::caminhoSaida(janela().pastaDados(), Arquivos::Saida::CFeCancGerado, nomeEscolhido());
 }
 
 void PaginaCancelarUltimaVenda::CheckCFeClick() {
@@ -148,7 +148,7 @@ void PaginaCancelarUltimaVenda::decodificaResposta() {
 
 QStringList PaginaCancelarUltimaVenda::analisa() const {
     return Analise::cancelarUltimaVenda(codigo_->text(), checkCFe_->isChecked(), caminho_->text(),
-                                        janela().pastaPrograma(), estado_.DadosCFe.isEmpty());
+                                        janela().pastaDados(), estado_.DadosCFe.isEmpty());
 }
 
 bool PaginaCancelarUltimaVenda::validaComoCFe() const {

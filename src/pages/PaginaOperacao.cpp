@@ -1,5 +1,7 @@
 #include "pages/PaginaOperacao.h"
 
+#include "access/Chamada.h"
+#include "access/DocumentoIntegrador.h"
 #include "access/Geradores.h"
 #include "access/UIntegrador.h"
 #include "logic/Analise.h"
@@ -7,7 +9,6 @@
 #include "logic/Texto.h"
 #include "pages/Dialogos.h"
 #include "pages/Espera.h"
-#include "pages/Modelos.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -66,6 +67,8 @@ QPlainTextEdit *criaMemo(const QString &nome, QWidget *pai) {
     auto *m = new QPlainTextEdit(pai);
     m->setObjectName(nome);
     m->setReadOnly(true);
+    // Nothing typed into a memo is ever undone; the undo stack would only keep a copy of every text put in.
+    m->setUndoRedoEnabled(false);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setFont(fonteMonoespacada(10));
     // A memo takes whatever height the page leaves it: its preferred height would otherwise add to the
@@ -247,7 +250,7 @@ void PaginaOperacao::BtnMostraClick() {
         QStringList preview = valoresPreview();
         preview.prepend(estado_.NumSessao);
         memoComando_->appendPlainText(
-            Texto::paraMemo(Modelos::previewIntegrador(op_, estado_.IdentificadorIntegrador, preview)
+            Texto::paraMemo(DocumentoIntegrador::previa(op_, estado_.IdentificadorIntegrador, preview)
                                 .join(QLatin1Char('\n'))));
     }
     abreNoInicio(memoComando_);
@@ -318,8 +321,8 @@ void PaginaOperacao::descarregaPendentes() {
 }
 
 void PaginaOperacao::adicionaRespostaEmPartes(const QString &texto) {
-    // Pieces of this many characters take the memo a few tens of milliseconds each.
-    constexpr qsizetype Parte = 256 * 1024;
+    // Pieces of this many characters take the memo some 10 to 20 ms each, so the window keeps answering.
+    constexpr qsizetype Parte = 128 * 1024;
     descarregaPendentes();
     const QString t = Texto::paraMemo(texto);
     const qsizetype n = t.size();
@@ -339,39 +342,28 @@ void PaginaOperacao::BtnExecutaClick() {
     BtnMostraClick();
     antesDaChamada();
     const int ns = estado_.NumSessao.toInt();
-    QByteArray retorno;
     try {
-        const std::vector<Argumento> args = argumentosChamada();
-        if (janela().acessoIntegrador()) {
-            cancelar_ = false;
-            const UIntegrador::Requisicao req{.operacao = &op_,
-                                              .identificador = estado_.IdentificadorIntegrador,
-                                              .numeroSessao = ns,
-                                              .argumentos = args,
-                                              .raiz = janela().pastaIntegrador(),
-                                              .cancelar = &cancelar_};
-            UIntegrador::ClienteIntegrador &cliente = estado_.integrador;
-            UIntegrador::Resultado r;
-            retorno = Espera::executa(
-                this, QLatin1String(op_.nome),
-                [&cliente, &req, &r] {
-                    r = cliente.requisita(req);
-                    // No reply came, and files that may have held it could not be read: the user is told
-                    // which instead of seeing a busy reply.
-                    if (const QString aviso = UIntegrador::avisoIgnorados(r); !aviso.isEmpty())
-                        throw UIntegrador::ErroIntegrador(aviso.toStdString());
-                    return r.retorno;
-                },
-                UIntegrador::tempoEspera(op_), &cancelar_);
-            if (!r.xml.isEmpty())
-                estado_.RespostaXmlIntegrador = r.xml;
-        } else {
-            const auto &op = op_;
-            const FuncoesDLL &f = estado_.funcoes;
-            retorno = Espera::executa(this, QLatin1String(op.nome),
-                                      [&op, &f, ns, args] { return f.chama(op, ns, args); });
-        }
-        estado_.RetornoMFE = retorno;
+        const bool integrador = janela().acessoIntegrador();
+        cancelar_ = false;
+        const Chamada::Pedido pedido{.operacao = &op_,
+                                     .numeroSessao = ns,
+                                     .argumentos = argumentosChamada(),
+                                     .raizIntegrador = integrador ? std::optional(janela().pastaIntegrador())
+                                                                  : std::nullopt,
+                                     .identificador = estado_.IdentificadorIntegrador,
+                                     .cancelar = &cancelar_};
+        Chamada::Resultado r;
+        const FuncoesDLL &funcoes = estado_.funcoes;
+        UIntegrador::ClienteIntegrador &cliente = estado_.integrador;
+        Espera::executa(
+            this, QLatin1String(op_.nome), [&] { r = Chamada::executa(pedido, funcoes, cliente); },
+            integrador ? std::optional(UIntegrador::tempoEspera(op_)) : std::nullopt,
+            integrador ? &cancelar_ : nullptr);
+        if (!r.xml.isEmpty())
+            estado_.RespostaXmlIntegrador = r.xml;
+        if (!r.erro.isEmpty())
+            throw std::runtime_error(r.erro.toStdString());
+        estado_.RetornoMFE = r.retorno;
         mostraResposta();
     } catch (const std::exception &e) {
         falha(e);

@@ -100,7 +100,7 @@ bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, Arqui
         Dialogos::atual().mensagem(this, *r.mensagem);
     for (const QString &l : r.linhas)
         adicionaResposta(l);
-    const QString arquivo = Arquivos::caminhoSaida(janela().pastaPrograma(), saida, nome);
+    const QString arquivo = Arquivos::caminhoSaida(janela().pastaDados(), saida, nome);
     if (!r.completo || !gravaOuAvisa(this, arquivo, r.documento))
         return false;
     nomeSalvo_ = nome;
@@ -152,7 +152,7 @@ void PaginaTesteFimAFim::decodificaResposta() {
 
 void PaginaTesteFimAFim::BtnBrowserClick() {
     // The returned test CF-e, not the chosen input file.
-    abreSeExiste(Arquivos::caminhoSaida(janela().pastaPrograma(), Arquivos::Saida::Retorno, NomeFimAFim));
+    abreSeExiste(Arquivos::caminhoSaida(janela().pastaDados(), Arquivos::Saida::Retorno, NomeFimAFim));
 }
 
 // Page 8
@@ -211,8 +211,7 @@ void PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click() {
     }
     const QByteArray doc = Cancelamento::MontaCFeCanc(*valores, janela().layoutCFe() == LayoutCFe::V006);
     const auto saida = Arquivos::Saida::ParaCancelar;
-    if (!gravaOuAvisa(this, Arquivos::caminhoSaida(janela().pastaPrograma(), saida, nomeSalvo_),
-                      doc + "\r\n"))
+    if (!gravaOuAvisa(this, Arquivos::caminhoSaida(janela().pastaDados(), saida, nomeSalvo_), doc + "\r\n"))
         return;
     Dialogos::atual().mensagem(
         this, QStringLiteral("XML para cancelamento gerado na pasta Para_Cancelar com nome: ") +

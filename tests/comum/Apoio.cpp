@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -86,11 +87,30 @@ void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
         QFile::copy(origem.filePath(a), caminho(QStringLiteral("HELP/") + a));
 }
 
-JanelaIntegrador::JanelaIntegrador() {
+TFQuilora &TesteDeJanela::abre() {
+    janela = std::make_unique<TFQuilora>();
+    return *janela;
+}
+
+TFQuilora &TesteDeJanela::abreComDriver(const char *driver) {
+    pasta.instalaDriver(QString::fromUtf8(driver));
+    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+    abre();
+    drv = std::make_unique<ControleDriver>(pasta.caminho(Plataforma::nomeDriver()));
+    return *janela;
+}
+
+TFQuilora &TesteDeJanela::abreNoIntegrador() {
     pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
     QDir().mkpath(raiz + QStringLiteral("/Input"));
     QDir().mkpath(raiz + QStringLiteral("/Output"));
-    j = std::make_unique<TFQuilora>();
+    return abre();
+}
+
+void TesteDeJanela::TearDown() {
+    // The window goes first: its pages may still reach the driver and the dialogs as they close.
+    janela.reset();
+    drv.reset();
 }
 
 IntegradorDeTeste::IntegradorDeTeste(const QString &raiz) : raiz_(raiz) {
@@ -201,6 +221,13 @@ void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m) {
 
 void digita(QWidget *w, const QString &texto) {
     QWindow *janela = janelaVisivel(w);
+    if (!w->hasFocus()) {
+        // As a user does: a click into the field, then the caret where the text goes (the start of a masked
+        // field, the end of any other).
+        clica(w);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            QTest::keyClick(janela, e->inputMask().isEmpty() ? Qt::Key_End : Qt::Key_Home);
+    }
     for (QChar c : texto)
         QTest::keyClick(janela, c.toLatin1());
 }

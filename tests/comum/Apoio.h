@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <gtest/gtest.h>
 #include <memory>
 
 class QTabWidget;
@@ -114,31 +115,6 @@ struct ControleDriver {
     QLibrary lib;
 };
 
-// A console started in DLL access on a test driver.
-struct JanelaComDriver {
-    explicit JanelaComDriver(const char *driver = QV_DRIVER_TESTE) {
-        pasta.instalaDriver(QString::fromUtf8(driver));
-        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
-        j = std::make_unique<TFQuilora>();
-        drv = std::make_unique<ControleDriver>(pasta.caminho(Plataforma::nomeDriver()));
-    }
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    std::unique_ptr<TFQuilora> j;
-    std::unique_ptr<ControleDriver> drv;
-};
-
-// A console started in Integrador access on the root folder 'raiz' (<pasta>/Integrador), its Input and
-// Output made and the Integrador client's state new. Nothing answers there unless the test plays the
-// Integrador (IntegradorDeTeste).
-struct JanelaIntegrador {
-    JanelaIntegrador();
-    PastaPrograma pasta;
-    const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
-    GravadorDialogos dlg;
-    std::unique_ptr<TFQuilora> j;
-};
-
 // Plays the Integrador from the test's own event loop (which runs while the console waits): every
 // request file that appears in <raiz>/Input is taken and answered in <raiz>/Output, under the request's
 // identifier, with 'retorno' as the reply string.
@@ -153,6 +129,28 @@ private:
     void responde();
     QString raiz_;
     QTimer relogio_;
+};
+
+// The fixture of the window tests. Each test gets a program folder of its own (the current folder too),
+// dialogs recorded instead of shown, and opens the console in the access it chooses; every seam and the
+// console state go back as they were when the test ends, whatever it did. Test files name their suites
+// after it: "using PaginasVenda = TesteDeJanela;".
+class TesteDeJanela : public ::testing::Test {
+protected:
+    // The console as it starts with the program folder as the test left it (no .ini unless it wrote one).
+    TFQuilora &abre();
+    // In DLL access on a driver library (the test driver by default), reached through 'drv'.
+    TFQuilora &abreComDriver(const char *driver = QV_DRIVER_TESTE);
+    // In Integrador access on 'raiz' (<pasta>/Integrador), with its Input and Output. Nothing answers there
+    // unless the test plays the Integrador (IntegradorDeTeste) or starts its emulator.
+    TFQuilora &abreNoIntegrador();
+    void TearDown() override;
+
+    PastaPrograma pasta;
+    GravadorDialogos dlg;
+    const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
+    std::unique_ptr<TFQuilora> janela;
+    std::unique_ptr<ControleDriver> drv;
 };
 
 // Finds a child by object name or fails the test.
@@ -186,5 +184,6 @@ void clica(QObject *raiz, const QString &nome);
 void clicaAba(QTabWidget *pc, int indice);
 // A key typed into the window that holds 'w' (the window's focused widget receives it).
 void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
-// Text typed, one key per character (Latin-1), into the window that holds 'w'.
+// Text typed, one key per character (Latin-1), into the window that holds 'w'. A field without the focus is
+// clicked first, and the caret put where the text goes (the start of a masked field, the end of any other).
 void digita(QWidget *w, const QString &texto);

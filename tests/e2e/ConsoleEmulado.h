@@ -40,7 +40,7 @@ public:
     QProcess p;
 };
 
-class ConsoleEmulado : public ::testing::Test {
+class ConsoleEmulado : public TesteDeJanela {
 protected:
     void SetUp() override {
         QDir().mkpath(dispositivo);
@@ -72,10 +72,7 @@ protected:
         clica(&j, "BtnExecuta_3");
         ASSERT_TRUE(j.estado.RetornoMFE.contains("|13000|")) << j.estado.RetornoMFE.toStdString();
     }
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
     QString dispositivo = pasta.caminho("dispositivo");
-    QString raiz = pasta.caminho("Integrador");
     VariavelAmbiente emulador{"MFE_EMULADOR_DIR", dispositivo.toUtf8()};
 };
 

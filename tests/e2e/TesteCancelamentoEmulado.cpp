@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_P(CancelamentoEmulado, PelasDuasRotas) {
-    TFQuilora j;
+    TFQuilora &j = abre();
     ativa(j);
     associa(j);
 

@@ -36,7 +36,7 @@ protected:
 } // namespace
 
 TEST_P(ConfiguracaoEmulada, PreparaECuidaDoEquipamento) {
-    TFQuilora j;
+    TFQuilora &j = abre();
     ASSERT_TRUE(dlg.caixas.isEmpty());
     ativa(j);
     ASSERT_EQ(campos(j).value(1), "04000");

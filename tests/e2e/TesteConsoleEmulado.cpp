@@ -38,7 +38,7 @@ void executaECancela(TFQuilora &j, const char *executar) {
 
 TEST_F(ConsoleEmulado, AcessoPelaDLL) {
     ini("DLL");
-    TFQuilora j;
+    TFQuilora &j = abre();
     ASSERT_TRUE(dlg.caixas.isEmpty());
     EXPECT_TRUE(j.windowTitle().endsWith("Acesso pela DLL: libmfe.so  --  Versão: 1.4.2"));
     clica(&j, "BtnConsultarSAT");
@@ -61,7 +61,7 @@ TEST_F(ConsoleEmulado, AcessoPeloIntegrador) {
     ini("INTEGRADOR");
     ProcessoIntegrador integrador(raiz, dispositivo);
     ASSERT_EQ(integrador.p.state(), QProcess::Running);
-    TFQuilora j;
+    TFQuilora &j = abre();
     ASSERT_TRUE(dlg.caixas.isEmpty());
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
@@ -134,7 +134,7 @@ Bloco blocoStatus(TFQuilora &j, int p) {
 TEST_F(ConsoleEmulado, StatusDoEmuladorDecodificadoNosDoisAcessos) {
     ini("DLL");
     ProcessoIntegrador integrador(raiz, dispositivo);
-    TFQuilora j;
+    TFQuilora &j = abre();
     ativa(j);
     // Two network configurations, the second with quotes the device escapes in its reply.
     QLibrary driver(pasta.caminho(Plataforma::nomeDriver()));
@@ -203,7 +203,7 @@ TEST_F(ConsoleEmulado, RespostaIlegivelNaoImpedeAProprioRetorno) {
     ini("INTEGRADOR");
     ProcessoIntegrador integrador(raiz, dispositivo);
     escreveArquivo(raiz + "/Output/lixo.xml", "<Integrador><nao fecha");
-    TFQuilora j;
+    TFQuilora &j = abre();
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
     clica(&j, "BtnExecuta_0");
@@ -233,7 +233,7 @@ TEST_F(ConsoleEmulado, RespostaComBarraNoFimEExibida) {
     ini("INTEGRADOR");
     QDir().mkpath(raiz + "/Input");
     QDir().mkpath(raiz + "/Output");
-    TFQuilora j;
+    TFQuilora &j = abre();
     // An Integrador of the test's: it answers the request file with a reply text ending in "\".
     QTimer responde;
     QObject::connect(&responde, &QTimer::timeout, [&] {

@@ -9,7 +9,7 @@
 using VendaEmulada = ConsoleNosDoisAcessos;
 
 TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
-    TFQuilora j;
+    TFQuilora &j = abre();
     ASSERT_TRUE(dlg.caixas.isEmpty());
     ativa(j);
     ASSERT_TRUE(resposta(j, 2).contains("|04000|"));

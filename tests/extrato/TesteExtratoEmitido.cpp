@@ -18,6 +18,12 @@
 
 using namespace Extrato;
 
+namespace Extrato {
+void PrintTo(Largura l, std::ostream *os) {
+    *os << (l == Largura::Mm80 ? "80 mm" : "58 mm");
+}
+} // namespace Extrato
+
 namespace {
 
 const std::string CnpjContribuinte = emulador::cnpjComDigitos("112223330001");

@@ -25,12 +25,14 @@ QColor corNormal() {
 }
 
 // A console in DLL access on the test driver, our schemas beside it.
-struct Janela : JanelaComDriver {
-    Janela() {
+class ComEsquemas : public TesteDeJanela {
+protected:
+    void SetUp() override {
         QDir().mkpath(pasta.caminho(QStringLiteral("Schemas")));
         for (const QString &x : QDir(QStringLiteral(QV_DADOS "/Schemas")).entryList(QDir::Files))
             QFile::copy(QStringLiteral(QV_DADOS "/Schemas/") + x,
                         pasta.caminho(QStringLiteral("Schemas/") + x));
+        abreComDriver();
     }
     QString grava(const QString &nome, const QByteArray &texto) const {
         const QString caminho = pasta.caminho(nome);
@@ -41,9 +43,11 @@ struct Janela : JanelaComDriver {
 
 } // namespace
 
-TEST(AnaliseNaJanela, PaginaDoCodigoDeAtivacao) {
-    Janela c;
-    auto &j = *c.j;
+using AnaliseNaJanela = ComEsquemas;
+using ValidarXmlNaJanela = ComEsquemas;
+
+TEST_F(AnaliseNaJanela, PaginaDoCodigoDeAtivacao) {
+    TFQuilora &j = *janela;
     auto *p = j.pagina(5);
     clica(&j, "BtnConsultarStatus");
     auto *executa = achar<QPushButton>(&j, "BtnExecuta_5");
@@ -68,12 +72,11 @@ TEST(AnaliseNaJanela, PaginaDoCodigoDeAtivacao) {
     EXPECT_EQ(p->MemoComando()->toPlainText(), QStringLiteral("Análise OK."));
     EXPECT_EQ(cor(p), corNormal());
     EXPECT_EQ(codigo->text(), QStringLiteral("12345678"));
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(AnaliseNaJanela, AtivacaoComCnpjEUF) {
-    Janela c;
-    auto &j = *c.j;
+TEST_F(AnaliseNaJanela, AtivacaoComCnpjEUF) {
+    TFQuilora &j = *janela;
     auto *p = j.pagina(2);
     clica(&j, "BtnAtivarSAT");
     achar<QLineEdit>(&j, "EdtCodAtiv_2")->setText(QStringLiteral("12345678"));
@@ -91,9 +94,8 @@ TEST(AnaliseNaJanela, AtivacaoComCnpjEUF) {
     EXPECT_EQ(cor(p), corNormal());
 }
 
-TEST(AnaliseNaJanela, TodasAsQuinzePaginasComCamposVazios) {
-    Janela c;
-    auto &j = *c.j;
+TEST_F(AnaliseNaJanela, TodasAsQuinzePaginasComCamposVazios) {
+    TFQuilora &j = *janela;
     const QString nulo = QStringLiteral("Código de ativação não pode ser nulo");
     const struct {
         const char *abre;
@@ -131,9 +133,8 @@ TEST(AnaliseNaJanela, TodasAsQuinzePaginasComCamposVazios) {
     }
 }
 
-TEST(AnaliseNaJanela, RedeAssinaturaCodigoESessao) {
-    Janela c;
-    auto &j = *c.j;
+TEST_F(AnaliseNaJanela, RedeAssinaturaCodigoESessao) {
+    TFQuilora &j = *janela;
     auto texto = [&](const char *nome, const char *valor) {
         achar<QLineEdit>(&j, QString::fromLatin1(nome))->setText(QString::fromUtf8(valor));
     };
@@ -199,12 +200,11 @@ TEST(AnaliseNaJanela, RedeAssinaturaCodigoESessao) {
     clica(&j, "BtnAnalisa_10");
     EXPECT_EQ(j.pagina(10)->MemoComando()->toPlainText(),
               QStringLiteral("Sessão a Consultar deve ser númerico"));
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(ValidarXmlNaJanela, VendaNosDoisLayouts) {
-    Janela c;
-    auto &j = *c.j;
+TEST_F(ValidarXmlNaJanela, VendaNosDoisLayouts) {
+    TFQuilora &j = *janela;
     auto *p = j.pagina(8);
     clica(&j, "BtnEnviarDadosVenda");
     clica(&j, "BtnAnalisa_8"); // the memo holds something, which "Validar xml" clears on page 8
@@ -227,12 +227,11 @@ TEST(ValidarXmlNaJanela, VendaNosDoisLayouts) {
                      QStringLiteral("Atributo 'versaoDadosEnt' de 'infCFe' (linha 3): o valor '0.07' não é "
                                     "um dos valores permitidos (0.06).")}));
     EXPECT_EQ(cor(p), Vermelho);
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(ValidarXmlNaJanela, TesteFimAFimNosDoisLayouts) {
-    Janela c;
-    auto &j = *c.j;
+TEST_F(ValidarXmlNaJanela, TesteFimAFimNosDoisLayouts) {
+    TFQuilora &j = *janela;
     auto *p = j.pagina(4);
     const QByteArray seis =
         "<?xml version=\"1.0\"?><CFe><infCFe versaoDadosEnt=\"0.06\"><ide><CNPJ>47115926000196"
@@ -244,7 +243,7 @@ TEST(ValidarXmlNaJanela, TesteFimAFimNosDoisLayouts) {
         "<PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS><COFINSSN><CST>49</CST></COFINSSN>"
         "</COFINS></imposto></det><total/><pgto><MP><cMP>01</cMP><vMP>1.00</vMP></MP></pgto>"
         "</infCFe></CFe>";
-    const QString arquivo = c.grava(QStringLiteral("teste.xml"), seis);
+    const QString arquivo = grava(QStringLiteral("teste.xml"), seis);
     clica(&j, "BtnFimAFim");
     achar<QLineEdit>(&j, "EdtCFeTeste")->setText(arquivo);
     clica(&j, "rgLayout_0");
@@ -270,15 +269,14 @@ TEST(ValidarXmlNaJanela, TesteFimAFimNosDoisLayouts) {
     EXPECT_EQ(cor(p), Vermelho);
 }
 
-TEST(ValidarXmlNaJanela, CancelamentoNosDoisLayouts) {
-    Janela c;
-    auto &j = *c.j;
+TEST_F(ValidarXmlNaJanela, CancelamentoNosDoisLayouts) {
+    TFQuilora &j = *janela;
     auto *p = j.pagina(9);
     const QColor verde(0, 128, 0);
     // An emitted CF-e: what the module added is not in the application's layout, and that alone passes.
     QFile exemplo(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
     ASSERT_TRUE(exemplo.open(QIODevice::ReadOnly));
-    const QString emitido = c.grava(
+    const QString emitido = grava(
         QStringLiteral("emitido.xml"),
         exemplo.readAll()
             .replace(
@@ -301,12 +299,12 @@ TEST(ValidarXmlNaJanela, CancelamentoNosDoisLayouts) {
 
     // A ready CFeCanc: the cancellation schema, in green.
     const QString canc =
-        c.grava(QStringLiteral("canc.xml"),
-                "<CFeCanc><infCFe "
-                "chCanc=\"CFe35261214200166000166599000040190000010413314\"><ide><CNPJ>47115926000196"
-                "</CNPJ><signAC>ZAV-EVU SISTEMA DE GESTAO E RETAGUARDA DO "
-                "SAT</signAC><numeroCaixa>099</numeroCaixa></ide>"
-                "<emit/><dest/><total/></infCFe></CFeCanc>");
+        grava(QStringLiteral("canc.xml"),
+              "<CFeCanc><infCFe "
+              "chCanc=\"CFe35261214200166000166599000040190000010413314\"><ide><CNPJ>47115926000196"
+              "</CNPJ><signAC>ZAV-EVU SISTEMA DE GESTAO E RETAGUARDA DO "
+              "SAT</signAC><numeroCaixa>099</numeroCaixa></ide>"
+              "<emit/><dest/><total/></infCFe></CFeCanc>");
     clica(&j, "CheckCFe");
     achar<QLineEdit>(&j, "EdtXml_9")->setText(canc);
     clica(&j, "BtnValida_9");
@@ -314,7 +312,7 @@ TEST(ValidarXmlNaJanela, CancelamentoNosDoisLayouts) {
               (QStringList{QStringLiteral("Submetendo ao XSD de cancelamento do layout 0.06 ..."),
                            QStringLiteral("Validação do XML do CFeCanc OK.")}));
     EXPECT_EQ(cor(p), corNormal());
-    c.grava(QStringLiteral("canc.xml"), "<CFeCanc/>");
+    grava(QStringLiteral("canc.xml"), "<CFeCanc/>");
     clica(&j, "rgLayout_1");
     clica(&j, "BtnValida_9");
     EXPECT_EQ(linhas(p->MemoComando()->toPlainText()),

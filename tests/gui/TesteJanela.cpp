@@ -43,10 +43,10 @@ int botoesHabilitados(TFQuilora &j) {
 
 } // namespace
 
-TEST(Janela, PartidaSemIni) {
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    TFQuilora j;
+using Janela = TesteDeJanela;
+
+TEST_F(Janela, PartidaSemIni) {
+    TFQuilora &j = abre();
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].tipo, QStringLiteral("aviso"));
     EXPECT_EQ(dlg.caixas[0].texto,
@@ -83,7 +83,7 @@ TEST(Janela, PartidaSemIni) {
     }
 }
 
-TEST(Janela, ValoresDoIni) {
+TEST_F(Janela, ValoresDoIni) {
     struct {
         const char *ini;
         int caixas;
@@ -97,12 +97,13 @@ TEST(Janela, ValoresDoIni) {
         {"[DEFAULT]\nACESSO=INTEGRADOR\n", 0, 16, true, TituloInicial + SufixoIntegrador},
     };
     for (const auto &c : casos) {
-        PastaPrograma pasta;
-        pasta.escreveIni(QString::fromLatin1(c.ini));
-        GravadorDialogos dlg;
+        // A program folder and a console of its own for each case.
+        PastaPrograma caso;
+        caso.escreveIni(QString::fromLatin1(c.ini));
+        GravadorDialogos caixas;
         TFQuilora j;
         SCOPED_TRACE(c.ini);
-        EXPECT_EQ(dlg.caixas.size(), c.caixas);
+        EXPECT_EQ(caixas.caixas.size(), c.caixas);
         EXPECT_EQ(botoesHabilitados(j), c.habilitados);
         EXPECT_EQ(j.windowTitle(), c.titulo);
         EXPECT_EQ(j.pagina(0)->PC()->isTabVisible(3), c.integradorVisivel);
@@ -110,12 +111,10 @@ TEST(Janela, ValoresDoIni) {
     }
 }
 
-TEST(Janela, SoAlgumasAjudasPresentes) {
-    PastaPrograma pasta;
+TEST_F(Janela, SoAlgumasAjudasPresentes) {
     pasta.copiaAjudas({"ConsultarStatusOperacionalMFE.HLP", "ConfigurarInterfaceDeRedeMFE.HLP"});
     pasta.escreveIni("[DEFAULT]\nACESSO=INTEGRADOR\n");
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     clica(&j, "BtnConsultarStatusMFE");
     EXPECT_EQ(j.PageControl()->currentWidget(), j.pagina(15));
     EXPECT_TRUE(j.pagina(15)->PC()->isTabVisible(2));
@@ -129,11 +128,9 @@ TEST(Janela, SoAlgumasAjudasPresentes) {
     EXPECT_TRUE(j.pagina(0)->Descricao()->toPlainText().isEmpty());
 }
 
-TEST(Janela, TrocaDeModoEDriver) {
-    PastaPrograma pasta;
+TEST_F(Janela, TrocaDeModoEDriver) {
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE), QStringLiteral("9.8.7"));
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     dlg.caixas.clear();
     const QString sufixoDll = QStringLiteral("  --  Acesso pela DLL: libmfe.so  --  Versão: 9.8.7");
     clica(&j, "RadioAcesso_0");
@@ -157,46 +154,39 @@ TEST(Janela, TrocaDeModoEDriver) {
     EXPECT_EQ(j.estado.funcoes.entrada(QStringLiteral("AtualizarSoftwareSAT")), nullptr);
 }
 
-TEST(Janela, DriverAusenteOuInvalido) {
-    {
-        PastaPrograma pasta;
-        GravadorDialogos dlg;
-        TFQuilora j;
-        dlg.caixas.clear();
-        clica(&j, "RadioAcesso_0");
-        ASSERT_EQ(dlg.caixas.size(), 1);
-        EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("DLL: \"libmfe.so\" Não encontrada"));
-        EXPECT_EQ(botoesHabilitados(j), 0);
-        EXPECT_EQ(j.windowTitle(), TituloInicial);
-        EXPECT_TRUE(j.NomeDLL.isEmpty());
-        EXPECT_TRUE(pasta.leIni().contains("ACESSO=DLL"));
-        // Clicking the selected item again does nothing; Integrador enables the buttons.
-        clica(&j, "RadioAcesso_0");
-        EXPECT_EQ(dlg.caixas.size(), 1);
-        clica(&j, "RadioAcesso_1");
-        EXPECT_EQ(botoesHabilitados(j), 16);
-    }
-    {
-        PastaPrograma pasta;
-        escreveArquivo(pasta.caminho(Plataforma::nomeDriver()), "isto nao e uma biblioteca");
-        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
-        GravadorDialogos dlg;
-        TFQuilora j;
-        ASSERT_EQ(dlg.caixas.size(), 1);
-        EXPECT_EQ(dlg.caixas[0].texto,
-                  QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver "
-                                 "instalado são compatíveis."));
-        EXPECT_EQ(dlg.botoes, QStringList{"Ok"});
-        EXPECT_EQ(botoesHabilitados(j), 0);
-    }
+TEST_F(Janela, DriverAusente) {
+    TFQuilora &j = abre();
+    dlg.caixas.clear();
+    clica(&j, "RadioAcesso_0");
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("DLL: \"libmfe.so\" Não encontrada"));
+    EXPECT_EQ(botoesHabilitados(j), 0);
+    EXPECT_EQ(j.windowTitle(), TituloInicial);
+    EXPECT_TRUE(j.NomeDLL.isEmpty());
+    EXPECT_TRUE(pasta.leIni().contains("ACESSO=DLL"));
+    // Clicking the selected item again does nothing; Integrador enables the buttons.
+    clica(&j, "RadioAcesso_0");
+    EXPECT_EQ(dlg.caixas.size(), 1);
+    clica(&j, "RadioAcesso_1");
+    EXPECT_EQ(botoesHabilitados(j), 16);
 }
 
-TEST(Janela, IniQueNaoPodeSerGravado) {
-    PastaPrograma pasta;
+TEST_F(Janela, DriverInvalido) {
+    escreveArquivo(pasta.caminho(Plataforma::nomeDriver()), "isto nao e uma biblioteca");
+    pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
+    TFQuilora &j = abre();
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_EQ(dlg.caixas[0].texto,
+              QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver "
+                             "instalado são compatíveis."));
+    EXPECT_EQ(dlg.botoes, QStringList{"Ok"});
+    EXPECT_EQ(botoesHabilitados(j), 0);
+}
+
+TEST_F(Janela, IniQueNaoPodeSerGravado) {
     QDir().mkpath(pasta.ini()); // a folder where the file should be: unreadable and unwritable
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     ASSERT_EQ(dlg.caixas.size(), 1); // read as no usable .ini
     clica(&j, "RadioAcesso_1");
     ASSERT_EQ(dlg.caixas.size(), 2);
@@ -209,13 +199,10 @@ TEST(Janela, IniQueNaoPodeSerGravado) {
     EXPECT_EQ(dlg.caixas.size(), 3);
 }
 
-TEST(Janela, AberturaDePaginaMostrarEExecutar) {
-    JanelaComDriver c(QV_DRIVER_TESTE_SEMCERT);
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
-    auto &drv = *c.drv;
+TEST_F(Janela, AberturaDePaginaMostrarEExecutar) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE_SEMCERT);
     ASSERT_TRUE(dlg.caixas.isEmpty());
-    drv.resposta("123456|08000|SAT em operação|||");
+    drv->resposta("123456|08000|SAT em operação|||");
     auto *p = j.pagina(0);
     clica(&j, "BtnConsultarSAT");
     EXPECT_FALSE(achar<QPushButton>(&j, "BtnExecuta_0")->isEnabled());
@@ -224,7 +211,7 @@ TEST(Janela, AberturaDePaginaMostrarEExecutar) {
     QString primeira = j.estado.NumSessao;
     EXPECT_EQ(p->MemoComando()->toPlainText(), QStringLiteral("ConsultarSAT(") + primeira + ")");
     clica(&j, "BtnExecuta_0");
-    EXPECT_EQ(drv.ultima(), QStringLiteral("ConsultarSAT(%1)").arg(j.estado.NumSessao.toInt()));
+    EXPECT_EQ(drv->ultima(), QStringLiteral("ConsultarSAT(%1)").arg(j.estado.NumSessao.toInt()));
     EXPECT_EQ(p->MemoComando()->toPlainText(), QStringLiteral("ConsultarSAT(") + j.estado.NumSessao + ")");
     EXPECT_EQ(p->MemoResposta()->toPlainText(), QStringLiteral("123456|08000|SAT em operação|||"));
     EXPECT_EQ(p->PC()->currentIndex(), 1);
@@ -235,29 +222,27 @@ TEST(Janela, AberturaDePaginaMostrarEExecutar) {
     EXPECT_FALSE(achar<QPushButton>(&j, "BtnExecuta_0")->isEnabled());
     EXPECT_TRUE(achar<QPushButton>(&j, "BtnAnalisa_5")->isEnabled());
     // An entry the library does not export: a clear message naming it, no call, the window goes on.
-    int antes = drv.chamadas();
+    int antes = drv->chamadas();
     clica(&j, "BtnConsultarStatusMFE");
     clica(&j, "BtnMostra_15");
     clica(&j, "BtnExecuta_15");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].tipo, QStringLiteral("erro"));
     EXPECT_TRUE(dlg.caixas[0].texto.contains(QStringLiteral("\"ConsultarStatusOperacionalMFE\"")));
-    EXPECT_EQ(drv.chamadas(), antes);
+    EXPECT_EQ(drv->chamadas(), antes);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Activation code pages pass the trimmed code.
     clica(&j, "BtnConsultarStatus");
     achar<QLineEdit>(&j, "EdtCodAtiv_5")->setText("  12345678 ");
     clica(&j, "BtnMostra_5");
     clica(&j, "BtnExecuta_5");
-    EXPECT_EQ(drv.ultima(),
+    EXPECT_EQ(drv->ultima(),
               QStringLiteral("ConsultarStatusOperacional(%1,12345678)").arg(j.estado.NumSessao.toInt()));
     EXPECT_EQ(dlg.caixas.size(), 1);
 }
 
-TEST(Janela, RespostasDoDriverNaTela) {
-    JanelaComDriver c(QV_DRIVER_TESTE);
-    auto &j = *c.j;
-    auto &drv = *c.drv;
+TEST_F(Janela, RespostasDoDriverNaTela) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE);
     struct {
         QByteArray resposta;
         QString mostrado;
@@ -267,7 +252,7 @@ TEST(Janela, RespostasDoDriverNaTela) {
         {"", QString()},
     };
     for (const auto &c : casos) {
-        drv.resposta(c.resposta);
+        drv->resposta(c.resposta);
         clica(&j, "BtnConsultarSAT");
         clica(&j, "BtnMostra_0");
         clica(&j, "BtnExecuta_0");
@@ -276,12 +261,10 @@ TEST(Janela, RespostasDoDriverNaTela) {
     }
 }
 
-TEST(Janela, ChamadaLentaNaoCongelaAJanela) {
-    JanelaComDriver c(QV_DRIVER_TESTE);
-    auto &j = *c.j;
-    auto &drv = *c.drv;
-    drv.resposta("000001|08000|ok|||");
-    drv.atraso(400);
+TEST_F(Janela, ChamadaLentaNaoCongelaAJanela) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE);
+    drv->resposta("000001|08000|ok|||");
+    drv->atraso(400);
     AtrasoDialogo semAtraso(0);
     // The wait dialog is seen by a timer of the window's own event loop: the loop ran during the call.
     bool dialogoVisto = false;
@@ -295,7 +278,7 @@ TEST(Janela, ChamadaLentaNaoCongelaAJanela) {
     clica(&j, "BtnMostra_0");
     clica(&j, "BtnExecuta_0");
     relogio.stop();
-    drv.atraso(0);
+    drv->atraso(0);
     EXPECT_TRUE(dialogoVisto);
     EXPECT_EQ(j.pagina(0)->MemoResposta()->toPlainText(), QStringLiteral("000001|08000|ok|||"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -314,10 +297,8 @@ std::vector<std::pair<QString, bool>> linhasColoridas(QTextEdit *re) {
 }
 } // namespace
 
-TEST(Janela, ModelosDoIntegrador) {
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    TFQuilora j;
+TEST_F(Janela, ModelosDoIntegrador) {
+    TFQuilora &j = abre();
     struct {
         int pagina, linhas, vermelhas;
     } casos[] = {{0, 16, 2}, {11, 20, 3}, {6, 32, 6}, {5, 20, 3}, {15, 20, 3}, {1, 28, 5}, {8, 28, 5}};
@@ -348,12 +329,10 @@ TEST(Janela, ModelosDoIntegrador) {
               QStringLiteral("          <Valor>CNPJvalue</Valor>"));
 }
 
-TEST(Janela, TextoComQuebrasEUmaLinhaDaResposta) {
-    PastaPrograma pasta;
+TEST_F(Janela, TextoComQuebrasEUmaLinhaDaResposta) {
     pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=INTEGRADOR\n[INTEGRADOR]\nPASTA=%1\n")
                          .arg(pasta.caminho(QStringLiteral("sem-integrador"))));
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
     clica(&j, "BtnExecuta_0");
@@ -366,13 +345,11 @@ TEST(Janela, TextoComQuebrasEUmaLinhaDaResposta) {
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(Janela, StatusDecodificadoNosDoisAcessos) {
-    PastaPrograma pasta;
+TEST_F(Janela, StatusDecodificadoNosDoisAcessos) {
     const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
     pasta.escreveIni(QStringLiteral("[DEFAULT]\nACESSO=DLL\n[INTEGRADOR]\nPASTA=%1\n").arg(raiz));
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     ControleDriver drv(pasta.caminho(Plataforma::nomeDriver()));
     const struct {
         int pagina;
@@ -427,16 +404,14 @@ TEST(Janela, StatusDecodificadoNosDoisAcessos) {
     EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(Janela, IniEmQualquerCaixaEGravadoSemPerderNada) {
-    PastaPrograma pasta;
+TEST_F(Janela, IniEmQualquerCaixaEGravadoSemPerderNada) {
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
     const QString raiz = pasta.caminho(QStringLiteral("Integrador"));
     const QString antes = QStringLiteral("; escolhido pelo técnico\r\n[Default]\r\nAcesso = INTEGRADOR\r\n"
                                          "Outra=1\r\n\r\n[integrador]\r\npasta=%1\r\n")
                               .arg(raiz);
     pasta.escreveIni(antes);
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     EXPECT_TRUE(dlg.caixas.isEmpty());
     EXPECT_EQ(j.windowTitle(), TituloInicial + SufixoIntegrador);
     EXPECT_EQ(j.pastaIntegrador(), raiz);

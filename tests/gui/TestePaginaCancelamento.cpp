@@ -35,10 +35,10 @@ QByteArray cfeCanc(const QByteArray &dest) {
 }
 } // namespace
 
-TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
+using PaginaCancelamento = TesteDeJanela;
+
+TEST_F(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
+    TFQuilora &j = abreComDriver();
     clica(&j, "BtnCancelarUltVenda");
     auto *check = achar<QCheckBox>(&j, "CheckCFe");
     EXPECT_EQ(check->text(), "Cancelamento usando XML do CFe emitido");
@@ -48,7 +48,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
         EXPECT_FALSE(habilitado(j, b)) << b;
     EXPECT_FALSE(achar<QLabel>(&j, "LblchCanc")->isVisible());
 
-    const QString cfe = c.pasta.caminho("Retornos/Resp_v.xml");
+    const QString cfe = pasta.caminho("Retornos/Resp_v.xml");
     escreveArquivo(cfe, emitido());
     achar<QLineEdit>(&j, "EdtXml_9")->setText(cfe);
     clica(check);
@@ -73,7 +73,7 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     EXPECT_FALSE(habilitado(j, "BtnExecuta_9"));
 
     clica(&j, "BtnGeraCanc_9");
-    const QString gerado = c.pasta.caminho("Temp/Canc_Resp_v.xml");
+    const QString gerado = pasta.caminho("Temp/Canc_Resp_v.xml");
     EXPECT_EQ(leArquivo(gerado), cfeCanc("<CPF>52998224725</CPF>") + "\r\n");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto, "CFeCanc gerado na pasta Temp com nome: Canc_Resp_v.xml");
@@ -90,9 +90,8 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     EXPECT_EQ(memo(j, 9, false), QStringList{"CancelarUltimaVenda(" + j.estado.NumSessao + ",cod123," +
                                              Chave + "," + cfeCanc("<CPF>52998224725</CPF>") + ")"});
     clica(&j, "BtnExecuta_9");
-    EXPECT_EQ(c.drv->ultimaBytes(), "CancelarUltimaVenda(" + QByteArray::number(j.estado.NumSessao.toInt()) +
-                                        ",cod123," + Chave + "," + cfeCanc("<CPF>52998224725</CPF>") +
-                                        "\n\r)");
+    EXPECT_EQ(drv->ultimaBytes(), "CancelarUltimaVenda(" + QByteArray::number(j.estado.NumSessao.toInt()) +
+                                      ",cod123," + Chave + "," + cfeCanc("<CPF>52998224725</CPF>") + "\n\r)");
 
     // Choosing the same emitted CF-e again drops the CFeCanc generated for it.
     clicaAba(j.pagina(9)->PC(), 0);
@@ -108,20 +107,18 @@ TEST(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     EXPECT_FALSE(habilitado(j, "BtnGeraCanc_9"));
 }
 
-TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
+TEST_F(PaginaCancelamento, CFeCancProntoEResposta07000) {
+    TFQuilora &j = abreComDriver();
     clica(&j, "BtnCancelarUltVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText("cod123");
-    const QString pronto = c.pasta.caminho("Para_Cancelar/C_v.xml");
+    const QString pronto = pasta.caminho("Para_Cancelar/C_v.xml");
     escreveArquivo(pronto, cfeCanc("") + "\r\n");
     achar<QLineEdit>(&j, "EdtXml_9")->setText(pronto);
     EXPECT_FALSE(habilitado(j, "BtnGeraCanc_9"));
     clica(&j, "BtnMostra_9");
     EXPECT_EQ(j.estado.ChaveCanc, Chave);
     // A CFeCanc without chCanc: the key of the previous document stays in use.
-    const QString semChave = c.pasta.caminho("Para_Cancelar/sem_chave.xml");
+    const QString semChave = pasta.caminho("Para_Cancelar/sem_chave.xml");
     escreveArquivo(semChave, "<CFeCanc><infCFe><ide/></infCFe></CFeCanc>");
     achar<QLineEdit>(&j, "EdtXml_9")->setText(semChave);
     clica(&j, "BtnMostra_9");
@@ -133,11 +130,11 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
     const QByteArray r = "654321|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado|||" +
                          canc.toBase64() +
                          "|20240101120500|CFe35240111222333000181599000040190000081234560|12.34|QRSIG==";
-    c.drv->resposta(r);
+    drv->resposta(r);
     achar<QLineEdit>(&j, "EdtXml_9")->setText(pronto);
     clica(&j, "BtnExecuta_9");
-    EXPECT_EQ(c.drv->ultimaBytes(), "CancelarUltimaVenda(" + QByteArray::number(j.estado.NumSessao.toInt()) +
-                                        ",cod123," + Chave + "," + cfeCanc("") + "\n\r)");
+    EXPECT_EQ(drv->ultimaBytes(), "CancelarUltimaVenda(" + QByteArray::number(j.estado.NumSessao.toInt()) +
+                                      ",cod123," + Chave + "," + cfeCanc("") + "\n\r)");
     // The reply line, then the decoding (its lines are checked in the logic's own tests).
     const QStringList esperado =
         QStringList{QString::fromUtf8(r)} + Cancelamento::decodificaCancelamento(r).linhas;
@@ -147,7 +144,7 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
     const QStringList textos = dlg.textos();
     EXPECT_EQ(textos, (QStringList{"Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado",
                                    "CFeCanc de retorno salvo na pasta Retornos com nome: RespCanc_C_v.xml"}));
-    const QString salvo = c.pasta.caminho("Retornos/RespCanc_C_v.xml");
+    const QString salvo = pasta.caminho("Retornos/RespCanc_C_v.xml");
     EXPECT_EQ(leArquivo(salvo), "<CFeCanc>\r\n<x>ç</x></CFeCanc>\r\n");
     ASSERT_TRUE(habilitado(j, "BtnNaveg_9"));
     clica(&j, "BtnNaveg_9");
@@ -155,7 +152,7 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
 
     // The device's refusal: the reply line only; the button waits for the next success.
     dlg.caixas.clear();
-    c.drv->resposta("654321|07007|1218|Erro de validação do conteúdo: CF-e-SAT já consta como cancelado||");
+    drv->resposta("654321|07007|1218|Erro de validação do conteúdo: CF-e-SAT já consta como cancelado||");
     clicaAba(j.pagina(9)->PC(), 0);
     clica(&j, "BtnExecuta_9");
     EXPECT_EQ(memo(j, 9),
@@ -165,9 +162,8 @@ TEST(PaginaCancelamento, CFeCancProntoEResposta07000) {
     EXPECT_FALSE(habilitado(j, "BtnNaveg_9"));
 }
 
-TEST(PaginaCancelamento, PreviaDoIntegradorComComentariosDeTipo) {
-    JanelaIntegrador c;
-    TFQuilora &j = *c.j;
+TEST_F(PaginaCancelamento, PreviaDoIntegradorComComentariosDeTipo) {
+    TFQuilora &j = abreNoIntegrador();
     j.estado.ChaveCanc = " " + Chave;
     clica(&j, "BtnCancelarUltVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText("cod123");
@@ -203,12 +199,10 @@ TEST(PaginaCancelamento, PreviaDoIntegradorComComentariosDeTipo) {
                                         "</Integrador>"}));
 }
 
-TEST(PaginaCancelamento, CFeCancQueNaoPodeSerGravado) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
-    escreveArquivo(c.pasta.caminho("Temp"), "um arquivo no lugar da pasta");
-    const QString cfe = c.pasta.caminho("Retornos/Resp_v.xml");
+TEST_F(PaginaCancelamento, CFeCancQueNaoPodeSerGravado) {
+    TFQuilora &j = abreComDriver();
+    escreveArquivo(pasta.caminho("Temp"), "um arquivo no lugar da pasta");
+    const QString cfe = pasta.caminho("Retornos/Resp_v.xml");
     escreveArquivo(cfe, emitido());
     clica(&j, "BtnCancelarUltVenda");
     clica(&j, "CheckCFe");
@@ -217,19 +211,17 @@ TEST(PaginaCancelamento, CFeCancQueNaoPodeSerGravado) {
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].tipo, "erro");
     EXPECT_TRUE(
-        dlg.caixas[0].texto.contains(QDir::toNativeSeparators(c.pasta.caminho("Temp/Canc_Resp_v.xml"))));
+        dlg.caixas[0].texto.contains(QDir::toNativeSeparators(pasta.caminho("Temp/Canc_Resp_v.xml"))));
     EXPECT_FALSE(habilitado(j, "BtnBrowserCanc_9"));
-    EXPECT_EQ(leArquivo(c.pasta.caminho("Temp")), "um arquivo no lugar da pasta");
+    EXPECT_EQ(leArquivo(pasta.caminho("Temp")), "um arquivo no lugar da pasta");
 }
 
-TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
-    const QString venda = c.pasta.caminho("dados/venda.xml");
+TEST_F(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
+    TFQuilora &j = abreComDriver();
+    const QString venda = pasta.caminho("dados/venda.xml");
     escreveArquivo(venda, "<CFe/>");
-    c.drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
-                    "|1.00|52998224725|Q");
+    drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
+                  "|1.00|52998224725|Q");
     clica(&j, "BtnEnviarDadosVenda");
     achar<QLineEdit>(&j, "EdtCFe")->setText(venda);
     clica(&j, "BtnMostra_8");
@@ -240,7 +232,7 @@ TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
     j.estado.DadosCFe = "antes";
     // Layout 0.07 (the start): an empty customer group; the source is Retornos/Resp_venda.xml.
     clica(&j, "BtnGeraXmlCanc_8");
-    const QString saida = c.pasta.caminho("Para_Cancelar/C_venda.xml");
+    const QString saida = pasta.caminho("Para_Cancelar/C_venda.xml");
     EXPECT_EQ(leArquivo(saida), cfeCanc("") + "\r\n");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto,
@@ -253,38 +245,34 @@ TEST(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
     EXPECT_EQ(j.estado.DadosCFe, "antes");
 }
 
-TEST(PaginaCancelamento, BotoesDaRespostaUsamOArquivoDaUltimaVenda) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
-    const QString venda = c.pasta.caminho("dados/venda.xml");
+TEST_F(PaginaCancelamento, BotoesDaRespostaUsamOArquivoDaUltimaVenda) {
+    TFQuilora &j = abreComDriver();
+    const QString venda = pasta.caminho("dados/venda.xml");
     escreveArquivo(venda, "<CFe/>");
     // An older sale's kept CF-e, of another key, under the name the user types next.
-    escreveArquivo(c.pasta.caminho("dados/outra.xml"), "<CFe/>");
-    escreveArquivo(c.pasta.caminho("Retornos/Resp_outra.xml"), QByteArray(emitido()).replace(Chave, "CFe0"));
-    c.drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
-                    "|1.00|52998224725|Q");
+    escreveArquivo(pasta.caminho("dados/outra.xml"), "<CFe/>");
+    escreveArquivo(pasta.caminho("Retornos/Resp_outra.xml"), QByteArray(emitido()).replace(Chave, "CFe0"));
+    drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
+                  "|1.00|52998224725|Q");
     clica(&j, "BtnEnviarDadosVenda");
     achar<QLineEdit>(&j, "EdtCFe")->setText(venda);
     clica(&j, "BtnMostra_8");
     clica(&j, "BtnExecuta_8");
-    achar<QLineEdit>(&j, "EdtCFe")->setText(c.pasta.caminho("dados/outra.xml"));
+    achar<QLineEdit>(&j, "EdtCFe")->setText(pasta.caminho("dados/outra.xml"));
     dlg.caixas.clear();
     clica(&j, "BtnGeraXmlCanc_8");
     EXPECT_EQ(dlg.textos(),
               QStringList{"XML para cancelamento gerado na pasta Para_Cancelar com nome: C_venda.xml"});
-    EXPECT_TRUE(leArquivo(c.pasta.caminho("Para_Cancelar/C_venda.xml")).contains("chCanc=\"" + Chave + "\""));
-    EXPECT_FALSE(QFile::exists(c.pasta.caminho("Para_Cancelar/C_outra.xml")));
+    EXPECT_TRUE(leArquivo(pasta.caminho("Para_Cancelar/C_venda.xml")).contains("chCanc=\"" + Chave + "\""));
+    EXPECT_FALSE(QFile::exists(pasta.caminho("Para_Cancelar/C_outra.xml")));
     clica(&j, "BtnNaveg_8");
-    EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(c.pasta.caminho("Retornos/Resp_venda.xml"))});
+    EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(pasta.caminho("Retornos/Resp_venda.xml"))});
 }
 
-TEST(PaginaCancelamento, FonteSemChaveNaoGeraCFeCanc) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
+TEST_F(PaginaCancelamento, FonteSemChaveNaoGeraCFeCanc) {
+    TFQuilora &j = abreComDriver();
     // The application's sale document instead of the returned CF-e: it has no key.
-    const QString entrada = c.pasta.caminho("dados/venda.xml");
+    const QString entrada = pasta.caminho("dados/venda.xml");
     escreveArquivo(entrada, "<CFe><infCFe versaoDadosEnt=\"0.07\"><ide/></infCFe></CFe>");
     clica(&j, "BtnCancelarUltVenda");
     clica(&j, "CheckCFe");
@@ -293,19 +281,18 @@ TEST(PaginaCancelamento, FonteSemChaveNaoGeraCFeCanc) {
     clica(&j, "BtnGeraCanc_9");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_TRUE(dlg.caixas[0].texto.contains("falta a chave de acesso")) << dlg.caixas[0].texto.toStdString();
-    EXPECT_FALSE(QFile::exists(c.pasta.caminho("Temp/Canc_venda.xml")));
+    EXPECT_FALSE(QFile::exists(pasta.caminho("Temp/Canc_venda.xml")));
     EXPECT_EQ(j.estado.ChaveCanc, "antes");
     EXPECT_FALSE(habilitado(j, "BtnBrowserCanc_9"));
 }
 
-TEST(PaginaCancelamento, AnalisarOlhaOCFeCanc) {
-    JanelaComDriver c;
-    auto &j = *c.j;
+TEST_F(PaginaCancelamento, AnalisarOlhaOCFeCanc) {
+    TFQuilora &j = abreComDriver();
     clica(&j, "BtnCancelarUltVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_9")->setText("codigo123");
     clica(&j, "BtnAnalisa_9");
     EXPECT_EQ(linhas(j.pagina(9)->MemoComando()->toPlainText()), QStringList{"Arquivo CFeCanc inválido."});
-    const QString pronto = c.pasta.caminho("Para_Cancelar/C_v.xml");
+    const QString pronto = pasta.caminho("Para_Cancelar/C_v.xml");
     escreveArquivo(pronto, cfeCanc(""));
     achar<QLineEdit>(&j, "EdtXml_9")->setText(pronto);
     clica(&j, "BtnMostra_9");
@@ -313,11 +300,10 @@ TEST(PaginaCancelamento, AnalisarOlhaOCFeCanc) {
     EXPECT_EQ(linhas(j.pagina(9)->MemoComando()->toPlainText()), QStringList{"Análise OK."});
 }
 
-TEST(PaginaCancelamento, ValidarXmlNasTresPaginas) {
+TEST_F(PaginaCancelamento, ValidarXmlNasTresPaginas) {
     // Without schema files beside the program, each page says which schema it looked for.
-    JanelaComDriver c;
-    auto &j = *c.j;
-    const QString arquivo = c.pasta.caminho("doc.xml");
+    TFQuilora &j = abreComDriver();
+    const QString arquivo = pasta.caminho("doc.xml");
     escreveArquivo(arquivo, emitido());
     const struct {
         const char *abre, *caminho, *valida;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -41,9 +42,12 @@ QString sessao(TFQuilora &j) {
 
 } // namespace
 
-TEST(PaginasConfiguracao, ListasHabilitamOsCamposSoQuandoMudam) {
-    JanelaIntegrador c;
-    TFQuilora &j = *c.j;
+using PaginasConfiguracao = TesteDeJanela;
+using PaginasAtivacao = TesteDeJanela;
+using PaginasComandosSimples = TesteDeJanela;
+
+TEST_F(PaginasConfiguracao, ListasHabilitamOsCamposSoQuandoMudam) {
+    TFQuilora &j = abreNoIntegrador();
     const QStringList lan{"EdtlanIP", "EdtlanMask", "EdtlanGW", "EdtlanDNS1", "EdtlanDNS2"};
     const QStringList proxy{"Edtproxy_ip", "Edtproxy_porta", "Edtproxy_user", "Edtproxy_senha"};
     clica(&j, "BtnConfInterface");
@@ -107,13 +111,56 @@ TEST(PaginasConfiguracao, ListasHabilitamOsCamposSoQuandoMudam) {
         habilitados(j, {"EdtMFEProxyIP1", "EdtMFEProxyPorta1", "EdtMFEProxyUser1", "EdtMFEProxySenha1"}), 0);
     // The second network's fields are governed by its own lists only.
     EXPECT_EQ(habilitados(j, {"EdtMFEIP2", "EdtMFEProxyIP2"}), 2);
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(PaginasConfiguracao, OperadoraMostrarEExecutar) {
-    JanelaComDriver c(QV_DRIVER_TESTE);
-    TFQuilora &j = *c.j;
-    c.drv->resposta("000001|12000|Rede Configurada com Sucesso|||");
+TEST_F(PaginasConfiguracao, DigitadoPelaJanela) {
+    // What the keyboard can put into the fields: masks, lengths and hidden passwords.
+    TFQuilora &j = abreNoIntegrador();
+    clica(&j, "BtnConfInterface");
+    auto *tipoLan = achar<QComboBox>(&j, "CbotipoLan");
+    clica(tipoLan);
+    tecla(tipoLan, Qt::Key_Down); // IP FIXO
+    auto *cboProxy = achar<QComboBox>(&j, "cboProxy");
+    clica(cboProxy);
+    tecla(cboProxy, Qt::Key_Down); // COM CONFIGURAÇÃO
+    const struct {
+        int pagina;
+        const char *botao, *campo, *digitado, *texto;
+        bool oculto;
+    } casos[] = {
+        {1, "BtnConfInterface", "EdtlanIP", "010.000.000.001.255", "010.000.000.001", false},
+        {1, "BtnConfInterface", "Edtproxy_porta", "3128099", "31280", false},
+        {1, "BtnConfInterface", "Edtproxy_senha", "s3nh@", "s3nh@", true},
+        {1, "BtnConfInterface", "LblEdtCodRede", "123456789012345678901234567890123456",
+         "12345678901234567890123456789012", false},
+        {16, "BtnConfInterfaceMFE", "LblEdtMFECodRede", "codigo123", "codigo123", true},
+        {16, "BtnConfInterfaceMFE", "EdtMFESenha", "kyzo", "kyzo", true},
+        {2, "BtnAtivarSAT", "EdtCNPJContrib", "11a222333000181", "11.222.333/0001-81", false},
+        {5, "BtnConsultarStatus", "EdtCodAtiv_5", "abcdefghijklmnopqrstuvwxyz0123456789",
+         "abcdefghijklmnopqrstuvwxyz012345", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.campo);
+        if (j.PageControl()->currentWidget() != j.pagina(c.pagina))
+            clica(&j, c.botao);
+        QLineEdit *e = edicao(j, c.campo);
+        digita(e, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.texto));
+        // A hidden field shows none of what was typed.
+        EXPECT_EQ(e->displayText() == e->text(), !c.oculto) << e->displayText().toStdString();
+    }
+    // The masked CNPJ reaches the call as its digits.
+    clica(&j, "BtnAtivarSAT");
+    digita(edicao(j, "EdtCodAtiv_2"), "codigo123");
+    clica(&j, "BtnMostra_2");
+    EXPECT_TRUE(memo(j, 2, false).at(0).contains(",codigo123,11222333000181,"))
+        << memo(j, 2, false).at(0).toStdString();
+}
+
+TEST_F(PaginasConfiguracao, OperadoraMostrarEExecutar) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE);
+    drv->resposta("000001|12000|Rede Configurada com Sucesso|||");
     clica(&j, "BtnConfInterfaceMFE");
     edicao(j, "LblEdtMFECodRede")->setText(" cod ");
     clica(&j, "BitCLARO");
@@ -140,8 +187,8 @@ TEST(PaginasConfiguracao, OperadoraMostrarEExecutar) {
     const QString antes = j.estado.NumSessao;
     clica(&j, "BtnExecuta_16");
     EXPECT_NE(j.estado.NumSessao, antes);
-    EXPECT_EQ(c.drv->ultima(), "ConfigurarInterfaceDeRedeMFE(" + sessao(j) + ", cod ," +
-                                   config(eth + "<prioridade>1</prioridade>") + "|||)");
+    EXPECT_EQ(drv->ultima(), "ConfigurarInterfaceDeRedeMFE(" + sessao(j) + ", cod ," +
+                                 config(eth + "<prioridade>1</prioridade>") + "|||)");
     EXPECT_EQ(j.pagina(16)->MemoResposta()->toPlainText(), "000001|12000|Rede Configurada com Sucesso|||");
     EXPECT_EQ(j.pagina(16)->PC()->currentIndex(), 1);
 
@@ -151,13 +198,12 @@ TEST(PaginasConfiguracao, OperadoraMostrarEExecutar) {
     clica(&j, "BtnMostra_1");
     clica(&j, "BtnExecuta_1");
     EXPECT_EQ(j.estado.DadosConfiguracao, config(eth));
-    EXPECT_EQ(c.drv->ultima(), "ConfigurarInterfaceDeRede(" + sessao(j) + ",c1," + config(eth) + ")");
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_EQ(drv->ultima(), "ConfigurarInterfaceDeRede(" + sessao(j) + ",c1," + config(eth) + ")");
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(PaginasConfiguracao, PreviasDoIntegrador) {
-    JanelaIntegrador c;
-    TFQuilora &j = *c.j;
+TEST_F(PaginasConfiguracao, PreviasDoIntegrador) {
+    TFQuilora &j = abreNoIntegrador();
     clica(&j, "BtnConfInterface");
     edicao(j, "LblEdtCodRede")->setText(" c1");
     clica(&j, "BtnMostra_1");
@@ -242,13 +288,11 @@ TEST(PaginasConfiguracao, PreviasDoIntegrador) {
     ASSERT_GT(i, 0);
     EXPECT_EQ(l3.mid(i, 4),
               (QStringList{"          <Valor>abc", "def", "ghi</Valor>", "        </Parametro>"}));
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(PaginasAtivacao, ArgumentosDasChamadas) {
-    JanelaComDriver c(QV_DRIVER_TESTE);
-    TFQuilora &j = *c.j;
-    auto &drv = *c.drv;
+TEST_F(PaginasAtivacao, ArgumentosDasChamadas) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE);
 
     clica(&j, "BtnAtivarSAT");
     auto *tipoCert = achar<GrupoRadio>(&j, "rgTipoCert");
@@ -262,7 +306,7 @@ TEST(PaginasAtivacao, ArgumentosDasChamadas) {
     EXPECT_EQ(memo(j, 2, false),
               QStringList{"AtivarSAT(" + j.estado.NumSessao + ",1,cod2,11222333000181,35)"});
     clica(&j, "BtnExecuta_2");
-    EXPECT_EQ(drv.ultima(), "AtivarSAT(" + sessao(j) + ",1,cod2,11222333000181,35)");
+    EXPECT_EQ(drv->ultima(), "AtivarSAT(" + sessao(j) + ",1,cod2,11222333000181,35)");
 
     // Both CNPJs, the software house's first; the signature without its line breaks.
     clica(&j, "BtnAssocAssin");
@@ -272,7 +316,8 @@ TEST(PaginasAtivacao, ArgumentosDasChamadas) {
     achar<QPlainTextEdit>(&j, "MemoSign")->setPlainText("QUJD\nREVG\n");
     clica(&j, "BtnMostra_3");
     clica(&j, "BtnExecuta_3");
-    EXPECT_EQ(drv.ultima(), "AssociarAssinatura(" + sessao(j) + ",c3,1122233300018144555666000172,QUJDREVG)");
+    EXPECT_EQ(drv->ultima(),
+              "AssociarAssinatura(" + sessao(j) + ",c3,1122233300018144555666000172,QUJDREVG)");
 
     // The emergency switch changes the label and opcao, never the field.
     clica(&j, "BtnTrocarCodigo");
@@ -295,17 +340,15 @@ TEST(PaginasAtivacao, ArgumentosDasChamadas) {
                                             .arg(p.opcao));
         clica(&j, "BtnExecuta_6");
         EXPECT_EQ(
-            drv.ultima(),
+            drv->ultima(),
             QStringLiteral("TrocarCodigoDeAtivacao(%1,EMERG,%2,novo1,novo2)").arg(sessao(j)).arg(p.opcao));
     }
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(PaginasComandosSimples, SessaoAConsultar) {
-    JanelaComDriver c(QV_DRIVER_TESTE);
-    TFQuilora &j = *c.j;
-    auto &drv = *c.drv;
-    drv.resposta("000001|08000|SAT em operação|||");
+TEST_F(PaginasComandosSimples, SessaoAConsultar) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE);
+    drv->resposta("000001|08000|SAT em operação|||");
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
     clica(&j, "BtnExecuta_0");
@@ -318,9 +361,9 @@ TEST(PaginasComandosSimples, SessaoAConsultar) {
     clica(&j, "BtnMostra_10");
     EXPECT_NE(j.estado.NumSessao, anterior);
     EXPECT_EQ(edicao(j, "EdtSessao")->text(), anterior);
-    drv.resposta(QByteArray(anterior.toLatin1()) + "|08000|SAT em operação|||");
+    drv->resposta(QByteArray(anterior.toLatin1()) + "|08000|SAT em operação|||");
     clica(&j, "BtnExecuta_10");
-    EXPECT_EQ(drv.ultima(),
+    EXPECT_EQ(drv->ultima(),
               "ConsultarNumeroSessao(" + sessao(j) + ",cod," + QString::number(anterior.toInt()) + ")");
     const QString resposta = j.pagina(10)->MemoResposta()->toPlainText();
 
@@ -330,30 +373,30 @@ TEST(PaginasComandosSimples, SessaoAConsultar) {
     } casos[] = {{" 123", 123}, {"$1F", 31}, {"123 ", 0}, {"abc", 0}, {"", 0}, {"\t1", 0}};
     for (const auto &t : casos) {
         SCOPED_TRACE(t.texto);
-        c.dlg.caixas.clear();
+        dlg.caixas.clear();
         edicao(j, "EdtSessao")->setText(QString::fromLatin1(t.texto));
-        const int chamadas = drv.chamadas();
+        const int chamadas = drv->chamadas();
         clicaAba(j.pagina(10)->PC(), 0);
         clica(&j, "BtnExecuta_10");
         // The command line shows the trimmed text either way.
         EXPECT_EQ(memo(j, 10, false)[0], "ConsultarNumeroSessao(" + j.estado.NumSessao + ",cod," +
                                              QString::fromLatin1(t.texto).trimmed() + ")");
         if (t.sessao) {
-            EXPECT_EQ(drv.ultima(),
+            EXPECT_EQ(drv->ultima(),
                       QStringLiteral("ConsultarNumeroSessao(%1,cod,%2)").arg(sessao(j)).arg(t.sessao));
-            EXPECT_TRUE(c.dlg.caixas.isEmpty());
+            EXPECT_TRUE(dlg.caixas.isEmpty());
             continue;
         }
-        EXPECT_EQ(drv.chamadas(), chamadas);
-        ASSERT_EQ(c.dlg.caixas.size(), 1);
-        EXPECT_EQ(c.dlg.caixas[0].tipo, "erro");
-        EXPECT_TRUE(c.dlg.caixas[0].texto.contains("\"" + QString::fromLatin1(t.texto) + "\""));
+        EXPECT_EQ(drv->chamadas(), chamadas);
+        ASSERT_EQ(dlg.caixas.size(), 1);
+        EXPECT_EQ(dlg.caixas[0].tipo, "erro");
+        EXPECT_TRUE(dlg.caixas[0].texto.contains("\"" + QString::fromLatin1(t.texto) + "\""));
         EXPECT_EQ(j.pagina(10)->MemoResposta()->toPlainText(), resposta);
     }
 }
 
-TEST(PaginasComandosSimples, CabecalhosComSeusBrancos) {
-    JanelaIntegrador c;
+TEST_F(PaginasComandosSimples, CabecalhosComSeusBrancos) {
+    TFQuilora &j = abreNoIntegrador();
     const struct {
         int pagina;
         const char *linha1, *linha2;
@@ -366,26 +409,24 @@ TEST(PaginasComandosSimples, CabecalhosComSeusBrancos) {
         {13, " Header:  char * AtualizarSoftwareSAT( int numeroSessao , char * codigoDeAtivacao );", nullptr},
     };
     for (const auto &h : casos) {
-        EXPECT_EQ(achar<QLabel>(c.j.get(), QStringLiteral("LblHeader_%1").arg(h.pagina))->text(), h.linha1);
-        auto *l2 = c.j->findChild<QLabel *>(QStringLiteral("LblHeader2_%1").arg(h.pagina));
+        EXPECT_EQ(achar<QLabel>(&j, QStringLiteral("LblHeader_%1").arg(h.pagina))->text(), h.linha1);
+        auto *l2 = j.findChild<QLabel *>(QStringLiteral("LblHeader2_%1").arg(h.pagina));
         EXPECT_EQ(l2 ? l2->text() : QString(), h.linha2 ? QString::fromLatin1(h.linha2) : QString())
             << h.pagina;
     }
 }
 
-TEST(PaginasComandosSimples, LogDecodificadoRoladoAteOFim) {
-    JanelaComDriver c(QV_DRIVER_TESTE);
-    TFQuilora &j = *c.j;
-    auto &drv = *c.drv;
+TEST_F(PaginasComandosSimples, LogDecodificadoRoladoAteOFim) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE);
     QPlainTextEdit *memo = j.pagina(7)->MemoResposta();
     clica(&j, "BtnExtrairLogs");
     edicao(j, "EdtCodAtiv_7")->setText("cod");
 
     const QByteArray log = "20240105103000|SAT|info|emiss\xC3\xA3o\r\n20240105103001|SAT|erro|falha\r\n";
-    drv.resposta("000001|15000|Transferência completa|||" + log.toBase64());
+    drv->resposta("000001|15000|Transferência completa|||" + log.toBase64());
     clica(&j, "BtnMostra_7");
     clica(&j, "BtnExecuta_7");
-    EXPECT_EQ(drv.ultima(), "ExtrairLogs(" + sessao(j) + ",cod)");
+    EXPECT_EQ(drv->ultima(), "ExtrairLogs(" + sessao(j) + ",cod)");
     EXPECT_EQ(
         linhas(memo->toPlainText()).mid(1),
         (QStringList{"", "---- Log Decodificado --------------------------------",
@@ -394,7 +435,7 @@ TEST(PaginasComandosSimples, LogDecodificadoRoladoAteOFim) {
     // A reply that is not a success, or is cut short, shows only the reply line.
     for (const QByteArray &r : {QByteArray("000001|15001|Código de ativação inválido|||"),
                                 QByteArray("000001|15"), QByteArray("|||||||||\xFF")}) {
-        drv.resposta(r);
+        drv->resposta(r);
         clicaAba(j.pagina(7)->PC(), 0);
         clica(&j, "BtnExecuta_7");
         EXPECT_EQ(linhas(memo->toPlainText()).size(), 1) << r.constData();
@@ -406,7 +447,7 @@ TEST(PaginasComandosSimples, LogDecodificadoRoladoAteOFim) {
     for (int i = 0; grande.size() < 5 * 1024 * 1024; ++i)
         grande += QByteArray::number(20240105103000LL + i) +
                   "|SAT|info|evento registrado pelo equipamento número " + QByteArray::number(i) + "\r\n";
-    drv.resposta("000001|15000|Transferência completa|||" + grande.toBase64());
+    drv->resposta("000001|15000|Transferência completa|||" + grande.toBase64());
     bool eventosDuranteOPreenchimento = false;
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
@@ -421,15 +462,13 @@ TEST(PaginasComandosSimples, LogDecodificadoRoladoAteOFim) {
     EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
     EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
     EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
 // Whatever is typed, Executar makes the call (or, for the session field, says why not): long texts,
 // control characters, text in other scripts.
-TEST(PaginasConfiguracao, EntradasExtremasViramChamadas) {
-    JanelaComDriver c(QV_DRIVER_TESTE);
-    TFQuilora &j = *c.j;
-    auto &drv = *c.drv;
+TEST_F(PaginasConfiguracao, EntradasExtremasViramChamadas) {
+    TFQuilora &j = abreComDriver(QV_DRIVER_TESTE);
     const QString valores[] = {QString(), QString(10000, QLatin1Char('9')),
                                QStringLiteral("\x01\x7f\t<&]]>\"'|"), QStringLiteral("用户 Ωμέγα مرحبا"),
                                QString(QChar(0)) + QStringLiteral("x")};
@@ -451,12 +490,12 @@ TEST(PaginasConfiguracao, EntradasExtremasViramChamadas) {
                     e->setText(v);
             if (auto *memo = j.pagina(p.pagina)->findChild<QPlainTextEdit *>(QStringLiteral("MemoSign")))
                 memo->setPlainText(v + "\n" + v);
-            const int antes = drv.chamadas();
+            const int antes = drv->chamadas();
             clica(&j, QStringLiteral("BtnMostra_%1").arg(p.pagina));
             clica(&j, QStringLiteral("BtnExecuta_%1").arg(p.pagina));
-            EXPECT_EQ(drv.chamadas(), antes + 1);
+            EXPECT_EQ(drv->chamadas(), antes + 1);
             EXPECT_EQ(j.pagina(p.pagina)->PC()->currentIndex(), 1);
         }
     }
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }

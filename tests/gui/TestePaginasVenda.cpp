@@ -35,10 +35,10 @@ QByteArray respostaVenda() {
 }
 } // namespace
 
-TEST(PaginasVenda, ControlesLegendasEEstadoInicial) {
-    PastaPrograma pasta;
-    GravadorDialogos dlg;
-    TFQuilora j;
+using PaginasVenda = TesteDeJanela;
+
+TEST_F(PaginasVenda, ControlesLegendasEEstadoInicial) {
+    TFQuilora &j = abre();
     const struct {
         const char *nome, *legenda;
         bool habilitado;
@@ -70,11 +70,9 @@ TEST(PaginasVenda, ControlesLegendasEEstadoInicial) {
     EXPECT_EQ(legendas, (QStringList{"Código de Ativação:", "CFe a Transmitir:"}));
 }
 
-TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
-    c.drv->resposta(respostaTeste());
+TEST_F(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
+    TFQuilora &j = abreComDriver();
+    drv->resposta(respostaTeste());
     clica(&j, "BtnFimAFim");
     achar<QLineEdit>(&j, "EdtCodAtiv_4")->setText("  cod123 ");
     // No file named: the built-in document, said so.
@@ -85,8 +83,8 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
               QStringList{"TesteFimAFim(" + j.estado.NumSessao + ",cod123," + Padrao + ")"});
     dlg.caixas.clear();
     clica(&j, "BtnExecuta_4");
-    EXPECT_EQ(c.drv->ultimaBytes(), "TesteFimAFim(" + QByteArray::number(j.estado.NumSessao.toInt()) +
-                                        ",cod123," + Venda::cfeTestePadrao() + ")");
+    EXPECT_EQ(drv->ultimaBytes(), "TesteFimAFim(" + QByteArray::number(j.estado.NumSessao.toInt()) +
+                                      ",cod123," + Venda::cfeTestePadrao() + ")");
     // The message again (Executar runs Mostrar), the reply's message, then the saving.
     const QStringList textos = dlg.textos();
     EXPECT_EQ(textos, (QStringList{"Usando XML FimAFim Padrão", "Emitido com sucesso",
@@ -96,14 +94,14 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
                                      CFeNoMemo + QStringList{QString(54, '-')};
     EXPECT_EQ(memo(j, 4), decodificado);
     EXPECT_EQ(j.pagina(4)->PC()->currentIndex(), 1);
-    const QString salvo = c.pasta.caminho("Retornos/Resp_CFeFimAFim.xml");
+    const QString salvo = pasta.caminho("Retornos/Resp_CFeFimAFim.xml");
     EXPECT_EQ(leArquivo(salvo), CFeSalvo);
     ASSERT_TRUE(habilitado(j, "BtnNaveg_4"));
     clica(&j, "BtnNaveg_4");
     EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(salvo)});
 
     // A file chosen through the shared dialog: its lines end in LF CR, and both buttons beside it follow it.
-    const QString arquivo = c.pasta.caminho("entradas/um nome bem comprido para passar de trinta e dois.xml");
+    const QString arquivo = pasta.caminho("entradas/um nome bem comprido para passar de trinta e dois.xml");
     escreveArquivo(arquivo, "<CFe>\r\n<a>ç</a>\n</CFe>");
     dlg.proximoArquivo = arquivo;
     clicaAba(j.pagina(4)->PC(), 0);
@@ -120,10 +118,10 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
     EXPECT_EQ(memo(j, 4, false),
               (QStringList{"TesteFimAFim(" + j.estado.NumSessao + ",cod123,<CFe>", "<a>ç</a>", "</CFe>)"}));
     dlg.caixas.clear();
-    c.drv->resposta("123456|09001|Código de ativação inválido||");
+    drv->resposta("123456|09001|Código de ativação inválido||");
     clica(&j, "BtnExecuta_4");
     EXPECT_TRUE(dlg.caixas.isEmpty());
-    EXPECT_TRUE(c.drv->ultimaBytes().endsWith(",cod123,<CFe>\n\r<a>ç</a>\n\r</CFe>\n\r)"));
+    EXPECT_TRUE(drv->ultimaBytes().endsWith(",cod123,<CFe>\n\r<a>ç</a>\n\r</CFe>\n\r)"));
     EXPECT_EQ(memo(j, 4), QStringList{"123456|09001|Código de ativação inválido||"});
     EXPECT_FALSE(habilitado(j, "BtnNaveg_4")); // disabled by Executar, not enabled again
 
@@ -142,14 +140,11 @@ TEST(PaginasVenda, TesteFimAFimComDocumentoPadraoEComArquivo) {
     EXPECT_EQ(achar<QLineEdit>(&j, "EdtCFeTeste")->text(), arquivo); // inputs stay
 }
 
-TEST(PaginasVenda, CaminhoDigitadoTemNoMaximo32Caracteres) {
-    JanelaComDriver c;
-    auto &j = *c.j;
+TEST_F(PaginasVenda, CaminhoDigitadoTemNoMaximo32Caracteres) {
+    TFQuilora &j = abreComDriver();
     clica(&j, "BtnEnviarDadosVenda");
     auto *e = achar<QLineEdit>(&j, "EdtCFe");
-    e->setFocus();
-    for (int i = 0; i < 40; ++i)
-        tecla(e, Qt::Key_A);
+    digita(e, QString(40, 'a'));
     EXPECT_EQ(e->text(), QString(32, 'a'));
     // A longer path set by the dialog can still be shortened by hand.
     e->setText(QString(50, 'b'));
@@ -161,33 +156,29 @@ TEST(PaginasVenda, CaminhoDigitadoTemNoMaximo32Caracteres) {
     EXPECT_EQ(e->text(), QString(49, 'b'));
 }
 
-TEST(PaginasVenda, RetornoQueNaoPodeSerGravado) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
-    escreveArquivo(c.pasta.caminho("Retornos"), "um arquivo onde deveria haver a pasta");
-    c.drv->resposta(respostaTeste());
+TEST_F(PaginasVenda, RetornoQueNaoPodeSerGravado) {
+    TFQuilora &j = abreComDriver();
+    escreveArquivo(pasta.caminho("Retornos"), "um arquivo onde deveria haver a pasta");
+    drv->resposta(respostaTeste());
     clica(&j, "BtnFimAFim");
     clica(&j, "BtnMostra_4");
     dlg.caixas.clear();
     clica(&j, "BtnExecuta_4");
     ASSERT_EQ(dlg.caixas.size(), 3);
     EXPECT_EQ(dlg.caixas[2].tipo, "erro");
-    EXPECT_TRUE(dlg.caixas[2].texto.contains(
-        QDir::toNativeSeparators(c.pasta.caminho("Retornos/Resp_CFeFimAFim.xml"))))
+    EXPECT_TRUE(
+        dlg.caixas[2].texto.contains(QDir::toNativeSeparators(pasta.caminho("Retornos/Resp_CFeFimAFim.xml"))))
         << dlg.caixas[2].texto.toStdString();
     // The memo keeps the decoded document; nothing is enabled; the window goes on.
     EXPECT_EQ(memo(j, 4).mid(3, CFeNoMemo.size()), CFeNoMemo);
     EXPECT_FALSE(habilitado(j, "BtnNaveg_4"));
     EXPECT_EQ(j.pagina(4)->PC()->currentIndex(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(leArquivo(c.pasta.caminho("Retornos")), "um arquivo onde deveria haver a pasta");
+    EXPECT_EQ(leArquivo(pasta.caminho("Retornos")), "um arquivo onde deveria haver a pasta");
 }
 
-TEST(PaginasVenda, EnviarDadosVenda) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
+TEST_F(PaginasVenda, EnviarDadosVenda) {
+    TFQuilora &j = abreComDriver();
     clica(&j, "BtnEnviarDadosVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("cod123");
     // No file: no message, and an empty document.
@@ -196,7 +187,7 @@ TEST(PaginasVenda, EnviarDadosVenda) {
     EXPECT_EQ(memo(j, 8, false), QStringList{"EnviarDadosVenda(" + j.estado.NumSessao + ",cod123,)"});
     EXPECT_TRUE(j.estado.DadosCFe.isEmpty());
 
-    const QString venda = c.pasta.caminho("dados/venda.xml");
+    const QString venda = pasta.caminho("dados/venda.xml");
     escreveArquivo(venda, "<CFe>\n<x/>\n</CFe>\n");
     auto *edt = achar<QLineEdit>(&j, "EdtCFe");
     edt->setText(venda + "  ");
@@ -208,9 +199,9 @@ TEST(PaginasVenda, EnviarDadosVenda) {
     clica(&j, "BtnBrowser_8");
     EXPECT_EQ(dlg.urls, QList<QUrl>{QUrl::fromLocalFile(venda)});
 
-    c.drv->resposta(respostaVenda());
+    drv->resposta(respostaVenda());
     clica(&j, "BtnExecuta_8");
-    EXPECT_TRUE(c.drv->ultimaBytes().endsWith(",cod123,<CFe>\n\r<x/>\n\r</CFe>\n\r)"));
+    EXPECT_TRUE(drv->ultimaBytes().endsWith(",cod123,<CFe>\n\r<x/>\n\r</CFe>\n\r)"));
     QStringList esperado = {QString::fromUtf8(respostaVenda()),
                             "",
                             "---- Informações do CFe emitido ----------------------",
@@ -229,7 +220,7 @@ TEST(PaginasVenda, EnviarDadosVenda) {
     EXPECT_EQ(memo(j, 8), esperado + CFeNoMemo + QStringList{QString(53, '-')});
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto, "CFe de retorno salvo na pasta Retornos com nome: Resp_venda.xml");
-    const QString salvo = c.pasta.caminho("Retornos/Resp_venda.xml");
+    const QString salvo = pasta.caminho("Retornos/Resp_venda.xml");
     EXPECT_EQ(leArquivo(salvo), CFeSalvo);
     EXPECT_TRUE(habilitado(j, "BtnNaveg_8") && habilitado(j, "BtnGeraXmlCanc_8"));
     dlg.urls.clear();
@@ -240,24 +231,22 @@ TEST(PaginasVenda, EnviarDadosVenda) {
     // A success reply short of its 12 lines: the lines up to the missing one, nothing saved or enabled.
     dlg.caixas.clear();
     QFile::remove(salvo);
-    c.drv->resposta(respostaVenda().left(respostaVenda().lastIndexOf('|')));
+    drv->resposta(respostaVenda().left(respostaVenda().lastIndexOf('|')));
     clica(&j, "BtnExecuta_8");
     EXPECT_TRUE(dlg.caixas.isEmpty());
     EXPECT_EQ(memo(j, 8).size(), 7); // the reply, then up to the customer line
     EXPECT_FALSE(QFile::exists(salvo));
     EXPECT_FALSE(habilitado(j, "BtnNaveg_8") || habilitado(j, "BtnGeraXmlCanc_8"));
     // The busy reply: the reply line only.
-    c.drv->resposta("123456|06098|0000|SAT em processamento. Tente novamente.||");
+    drv->resposta("123456|06098|0000|SAT em processamento. Tente novamente.||");
     clicaAba(j.pagina(8)->PC(), 0);
     clica(&j, "BtnExecuta_8");
     EXPECT_EQ(memo(j, 8), QStringList{"123456|06098|0000|SAT em processamento. Tente novamente.||"});
 }
 
-TEST(PaginasVenda, ArquivosRuinsNaoTravamAPagina) {
-    JanelaComDriver c;
-    auto &j = *c.j;
-    auto &dlg = c.dlg;
-    c.drv->resposta("123456|06010|1999|Erro de validação do conteúdo: XML mal formado||");
+TEST_F(PaginasVenda, ArquivosRuinsNaoTravamAPagina) {
+    TFQuilora &j = abreComDriver();
+    drv->resposta("123456|06010|1999|Erro de validação do conteúdo: XML mal formado||");
     clica(&j, "BtnEnviarDadosVenda");
     clica(&j, "BtnMostra_8");
     const struct {
@@ -271,7 +260,7 @@ TEST(PaginasVenda, ArquivosRuinsNaoTravamAPagina) {
     };
     for (const auto &cs : casos) {
         SCOPED_TRACE(cs.nome);
-        const QString p = c.pasta.caminho(cs.nome);
+        const QString p = pasta.caminho(cs.nome);
         escreveArquivo(p, cs.conteudo);
         achar<QLineEdit>(&j, "EdtCFe")->setText(p);
         dlg.caixas.clear();
@@ -286,19 +275,18 @@ TEST(PaginasVenda, ArquivosRuinsNaoTravamAPagina) {
     achar<QLineEdit>(&j, "EdtCFe")->setText("/proc/self/mem");
     dlg.caixas.clear();
     clicaAba(j.pagina(8)->PC(), 0);
-    const int antes = c.drv->chamadas();
+    const int antes = drv->chamadas();
     clica(&j, "BtnExecuta_8");
     ASSERT_EQ(dlg.caixas.size(), 1);
     EXPECT_EQ(dlg.caixas[0].texto, "Erro ao tentar acessar o arquivo: /proc/self/mem");
-    EXPECT_EQ(c.drv->chamadas(), antes + 1);
-    EXPECT_TRUE(c.drv->ultimaBytes().endsWith(",)"));
+    EXPECT_EQ(drv->chamadas(), antes + 1);
+    EXPECT_TRUE(drv->ultimaBytes().endsWith(",)"));
 #endif
 }
 
-TEST(PaginasVenda, AcessoPeloIntegrador) {
-    JanelaIntegrador c;
-    TFQuilora &j = *c.j;
-    IntegradorDeTeste integrador(c.raiz);
+TEST_F(PaginasVenda, AcessoPeloIntegrador) {
+    TFQuilora &j = abreNoIntegrador();
+    IntegradorDeTeste integrador(raiz);
     integrador.retorno = respostaTeste();
     clica(&j, "BtnFimAFim");
     achar<QLineEdit>(&j, "EdtCodAtiv_4")->setText("cod123");
@@ -338,11 +326,11 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
     ASSERT_GT(linhaResposta, 0);
     EXPECT_EQ(r[linhaResposta - 1], QString(54, '-'));
     EXPECT_EQ(r.mid(linhaResposta + 3, CFeNoMemo.size()), CFeNoMemo);
-    EXPECT_EQ(leArquivo(c.pasta.caminho("Retornos/Resp_CFeFimAFim.xml")), CFeSalvo);
+    EXPECT_EQ(leArquivo(pasta.caminho("Retornos/Resp_CFeFimAFim.xml")), CFeSalvo);
 
     // Page 8: the preview closes with the fixed nrDocumento.
     integrador.retorno = respostaVenda();
-    const QString venda = c.pasta.caminho("venda.xml");
+    const QString venda = pasta.caminho("venda.xml");
     escreveArquivo(venda, "<CFe/>");
     clica(&j, "BtnEnviarDadosVenda");
     achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("cod123");
@@ -356,6 +344,6 @@ TEST(PaginasVenda, AcessoPeloIntegrador) {
                fim));
     clica(&j, "BtnExecuta_8");
     EXPECT_TRUE(integrador.requisicoes.last().contains("<Valor><![CDATA[<CFe/>\n\r]]></Valor>"));
-    EXPECT_EQ(leArquivo(c.pasta.caminho("Retornos/Resp_venda.xml")), CFeSalvo);
+    EXPECT_EQ(leArquivo(pasta.caminho("Retornos/Resp_venda.xml")), CFeSalvo);
     EXPECT_EQ(memo(j, 8).last(), QString(53, '-'));
 }

@@ -71,11 +71,11 @@ bool inteiroNaJanela(QWidget *w, TFQuilora &j) {
 
 } // namespace
 
-TEST(UsoDaJanela, LegendasDoPainelCabemNosBotoes) {
-    PastaPrograma pasta;
+using UsoDaJanela = TesteDeJanela;
+
+TEST_F(UsoDaJanela, LegendasDoPainelCabemNosBotoes) {
     pasta.escreveIni("[DEFAULT]\nACESSO=INTEGRADOR\n");
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     mostra(j);
     // The designed size holds once the window is shown and laid out, whatever font it fell back to.
     EXPECT_EQ(j.size(), QSize(768, 628));
@@ -91,7 +91,7 @@ TEST(UsoDaJanela, LegendasDoPainelCabemNosBotoes) {
     }
 }
 
-TEST(UsoDaJanela, FonteQueCabeEstreitaQualquerFamilia) {
+TEST_F(UsoDaJanela, FonteQueCabeEstreitaQualquerFamilia) {
     const QStringList textos{"ConsultarStatusOperacionalMFE", "ConfigurarInterfaceDeRedeMFE", "Sair"};
     const int largura = 150;
     QStringList familias{QApplication::font().family()};
@@ -112,11 +112,9 @@ TEST(UsoDaJanela, FonteQueCabeEstreitaQualquerFamilia) {
     }
 }
 
-TEST(UsoDaJanela, JanelaReduzidaNaoEsmagaOPainel) {
-    PastaPrograma pasta;
+TEST_F(UsoDaJanela, JanelaReduzidaNaoEsmagaOPainel) {
     pasta.escreveIni("[DEFAULT]\nACESSO=INTEGRADOR\n");
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     mostra(j);
     auto *acesso = achar<QGroupBox>(&j, "RadioAcesso");
     auto *layout = achar<QGroupBox>(&j, "rgLayout");
@@ -155,9 +153,8 @@ TEST(UsoDaJanela, JanelaReduzidaNaoEsmagaOPainel) {
     EXPECT_TRUE(inteiroNaJanela(achar<QWidget>(&j, "BtnSair"), j));
 }
 
-TEST(UsoDaJanela, CancelarDaJanelaDeEsperaAtendeMouseETeclado) {
-    JanelaIntegrador c; // no Integrador answers there
-    TFQuilora &j = *c.j;
+TEST_F(UsoDaJanela, CancelarDaJanelaDeEsperaAtendeMouseETeclado) {
+    TFQuilora &j = abreNoIntegrador(); // no Integrador answers there
     AtrasoDialogo semAtraso(0);
     // AtualizarSoftwareSAT waits 30 min 30 s for an answer: only "Cancelar" ends it within the test.
     struct {
@@ -200,10 +197,10 @@ TEST(UsoDaJanela, CancelarDaJanelaDeEsperaAtendeMouseETeclado) {
             j.estado.NumSessao + "|14098|SAT em processamento. Tente novamente.||"));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
-    EXPECT_TRUE(c.dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty());
 }
 
-TEST(UsoDaJanela, TempoDaJanelaDeEspera) {
+TEST_F(UsoDaJanela, TempoDaJanelaDeEspera) {
     using std::chrono::seconds;
     struct {
         qint64 ms;
@@ -241,11 +238,9 @@ template <typename Edit> void verificaInicio(Edit *m) {
 
 } // namespace
 
-TEST(UsoDaJanela, MemosPreenchidosAbremNoInicio) {
-    PastaPrograma pasta;
+TEST_F(UsoDaJanela, MemosPreenchidosAbremNoInicio) {
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     mostra(j);
     // A reply longer and wider than its memo, as a status or a log comes back.
     QByteArray longa = "000001|10000|Resposta com Sucesso|||" + QByteArray(400, 'x');
@@ -282,12 +277,10 @@ TEST(UsoDaJanela, MemosPreenchidosAbremNoInicio) {
     verificaInicio(j.pagina(6)->REIntegrador());
 }
 
-TEST(UsoDaJanela, AjudasConferemComAsPaginas) {
-    PastaPrograma pasta;
+TEST_F(UsoDaJanela, AjudasConferemComAsPaginas) {
     pasta.copiaAjudas();
     pasta.escreveIni("[DEFAULT]\nACESSO=INTEGRADOR\n");
-    GravadorDialogos dlg;
-    TFQuilora j;
+    TFQuilora &j = abre();
     const QRegularExpression codigo("\\b\\d{5}\\b");
     for (const auto &op : Catalogo::operacoes()) {
         SCOPED_TRACE(op.arquivoAjuda);
@@ -343,14 +336,13 @@ public:
 };
 } // namespace
 
-TEST(UsoDaJanela, CaminhoDigitadoNoDialogoNaoPerdeOCliqueSeguinte) {
-    PastaPrograma pasta;
+TEST_F(UsoDaJanela, CaminhoDigitadoNoDialogoNaoPerdeOCliqueSeguinte) {
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE));
     pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n");
     DigitaNoDialogoDeArquivo dlg;
     dlg.caminho = pasta.caminho(QStringLiteral("venda.xml"));
     escreveArquivo(dlg.caminho, "<CFe/>");
-    TFQuilora j;
+    TFQuilora &j = abre();
     mostra(j);
     clica(&j, "BtnEnviarDadosVenda");
     clica(&j, "BtnEscolhe_8");

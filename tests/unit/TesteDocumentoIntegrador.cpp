@@ -3,7 +3,6 @@
 #include "access/DocumentoIntegrador.h"
 #include "access/UIntegrador.h"
 #include "comum/Impressao.h"
-#include "pages/Modelos.h"
 #include "xmlutil/XmlDoc.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +61,7 @@ TEST(DocumentoIntegrador, OsDezesseisDocumentos) {
         EXPECT_EQ(linhasArquivo.size(), 12 + 5 * (c.nomes.size() + 1));
 
         // The preview is the file without its type comments (unless the operation shows them).
-        QStringList preview = Modelos::previewIntegrador(op, "00000042", valores);
+        QStringList preview = DocumentoIntegrador::previa(op, "00000042", valores);
         QStringList semComentarios = linhasArquivo;
         if (!op.previewComTipos)
             semComentarios.removeIf([](const QString &l) { return l.trimmed().startsWith("<!--"); });
@@ -72,7 +71,7 @@ TEST(DocumentoIntegrador, OsDezesseisDocumentos) {
         QStringList marcadores{QLatin1String(op.modeloSessao)};
         for (const auto &p : op.parametros)
             marcadores << QLatin1String(p.modelo ? p.modelo : p.nomeIntegrador);
-        QStringList esperado = Modelos::previewIntegrador(op, "numeroIdentificador", marcadores);
+        QStringList esperado = DocumentoIntegrador::previa(op, "numeroIdentificador", marcadores);
         if (op.previewComTipos)
             esperado.removeIf([](const QString &l) { return l.trimmed().startsWith("<!--"); });
         if (op.comNrDocumento)
@@ -80,7 +79,7 @@ TEST(DocumentoIntegrador, OsDezesseisDocumentos) {
                              "          <Valor>" + QLatin1String(op.modeloNrDocumento) + "</Valor>");
         QStringList modelo;
         int vermelhas = 0;
-        for (const auto &[texto, vermelho] : Modelos::modeloIntegrador(op)) {
+        for (const auto &[texto, vermelho] : DocumentoIntegrador::modelo(op)) {
             modelo << texto;
             vermelhas += vermelho;
         }
@@ -89,10 +88,10 @@ TEST(DocumentoIntegrador, OsDezesseisDocumentos) {
     }
 }
 
-TEST(Modelos, PreviewSegueAColunaDoCatalogo) {
-    const QStringList comum = Modelos::previewIntegrador(porPagina(12), "00000042", {"000123", "cod"});
-    const QStringList comTipos = Modelos::previewIntegrador(porPagina(11), "00000042", {"000123", "cod"});
-    const QStringList status = Modelos::previewIntegrador(porPagina(15), "00000042", {"000123", "cod"});
+TEST(DocumentoIntegrador, PreviewSegueAColunaDoCatalogo) {
+    const QStringList comum = DocumentoIntegrador::previa(porPagina(12), "00000042", {"000123", "cod"});
+    const QStringList comTipos = DocumentoIntegrador::previa(porPagina(11), "00000042", {"000123", "cod"});
+    const QStringList status = DocumentoIntegrador::previa(porPagina(15), "00000042", {"000123", "cod"});
     ASSERT_EQ(comum.size(), 20);
     EXPECT_EQ(comum.mid(7, 10),
               QStringList({"      <Parametros>", "        <Parametro>", "          <Nome>numeroSessao</Nome>",
@@ -118,9 +117,9 @@ TEST(Modelos, PreviewSegueAColunaDoCatalogo) {
     EXPECT_EQ(status[18], "   </Componente>");
 }
 
-TEST(Modelos, PreviewDoCancelamentoComTiposEDocumento) {
+TEST(DocumentoIntegrador, PreviewDoCancelamentoComTiposEDocumento) {
     const QStringList l =
-        Modelos::previewIntegrador(porPagina(9), "00000001", {"000001", "cod", "CFe123", "<CFeCanc/>"});
+        DocumentoIntegrador::previa(porPagina(9), "00000001", {"000001", "cod", "CFe123", "<CFeCanc/>"});
     ASSERT_EQ(l.size(), 32);
     EXPECT_EQ(l.mid(18, 10),
               QStringList({"        <Parametro>", "          <Nome>chave</Nome>", "          <!--string-->",
