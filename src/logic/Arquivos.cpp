@@ -113,4 +113,10 @@ QString caminhoSaida(const QString &pasta, Saida s, const QString &nome) {
     return QDir(pasta).filePath(pastaSaida(s) + QLatin1Char('/') + nomeSaida(s, nome));
 }
 
+QString pastaExibida(Saida s, const QString &pastaDados, const QString &pastaPrograma) {
+    if (QDir::cleanPath(pastaDados) == QDir::cleanPath(pastaPrograma))
+        return pastaSaida(s);
+    return QDir::toNativeSeparators(QDir(pastaDados).filePath(pastaSaida(s)));
+}
+
 } // namespace Arquivos

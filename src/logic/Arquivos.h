@@ -43,5 +43,9 @@ QString pastaSaida(Saida s);
 // The kept file's path in the folder that holds Retornos, Temp and Para_Cancelar ('pasta', with or without
 // its trailing separator).
 QString caminhoSaida(const QString &pasta, Saida s, const QString &nome);
+// The kept file's folder as a message names it: its bare name ("Retornos") when the data folder is the
+// program folder, as the console always said, else its whole path in the system's notation (the user's
+// data folder, which the user would not guess).
+QString pastaExibida(Saida s, const QString &pastaDados, const QString &pastaPrograma);
 
 } // namespace Arquivos

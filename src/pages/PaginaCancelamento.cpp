@@ -93,9 +93,8 @@ void PaginaCancelarUltimaVenda::BtnGeraCanc_9Click() {
     btnBrowserCanc_->setEnabled(false);
     if (!gravaOuAvisa(this, arquivoGerado(), doc + "\r\n"))
         return;
-    Dialogos::atual().mensagem(this,
-                               QStringLiteral("CFeCanc gerado na pasta Temp com nome: ") +
-                                   Arquivos::nomeSaida(Arquivos::Saida::CFeCancGerado, nomeEscolhido()));
+    Dialogos::atual().mensagem(this, QStringLiteral("CFeCanc gerado") +
+                                         ondeFicou(Arquivos::Saida::CFeCancGerado, nomeEscolhido()));
     btnBrowserCanc_->setEnabled(true);
     lblchCanc_->setText(Texto::paraExibicao(estado_.ChaveCanc));
     lblchCanc_->setVisible(!estado_.ChaveCanc.isEmpty());
@@ -142,8 +141,7 @@ std::vector<Argumento> PaginaCancelarUltimaVenda::argumentosChamada() const {
 void PaginaCancelarUltimaVenda::decodificaResposta() {
     const auto saida = Arquivos::Saida::RetornoCancelamento;
     apresenta(Cancelamento::decodificaCancelamento(estado_.RetornoMFE), saida, nomeNaChamada_,
-              QStringLiteral("CFeCanc de retorno salvo na pasta Retornos com nome: ") +
-                  Arquivos::nomeSaida(saida, nomeNaChamada_));
+              QStringLiteral("CFeCanc de retorno salvo") + ondeFicou(saida, nomeNaChamada_));
 }
 
 QStringList PaginaCancelarUltimaVenda::analisa() const {

@@ -87,6 +87,14 @@ void PaginaDocumentoCFe::antesDaChamada() {
     nomeNaChamada_ = nomeEscolhido();
 }
 
+QString PaginaDocumentoCFe::ondeFicou(Arquivos::Saida s, const QString &nome) const {
+    QString r = QStringLiteral(" na pasta ") +
+                Arquivos::pastaExibida(s, janela().pastaDados(), janela().pastaPrograma());
+    if (!nome.isEmpty())
+        r += QStringLiteral(" com nome: ") + Arquivos::nomeSaida(s, nome);
+    return r;
+}
+
 QString PaginaDocumentoCFe::nomeEscolhido() const {
     return Arquivos::nomeParte(Texto::aparado(caminho_->text()));
 }
@@ -146,8 +154,9 @@ const QString NomeFimAFim = QStringLiteral("CFeFimAFim.xml");
 } // namespace
 
 void PaginaTesteFimAFim::decodificaResposta() {
-    apresenta(Venda::decodificaFimAFim(estado_.RetornoMFE), Arquivos::Saida::Retorno, NomeFimAFim,
-              QStringLiteral("CFe de retorno salvo na pasta Retornos"));
+    const auto saida = Arquivos::Saida::Retorno;
+    apresenta(Venda::decodificaFimAFim(estado_.RetornoMFE), saida, NomeFimAFim,
+              QStringLiteral("CFe de retorno salvo") + ondeFicou(saida));
 }
 
 void PaginaTesteFimAFim::BtnBrowserClick() {
@@ -187,8 +196,7 @@ void PaginaEnviarDadosVenda::antesDaChamada() {
 void PaginaEnviarDadosVenda::decodificaResposta() {
     const auto saida = Arquivos::Saida::Retorno;
     if (apresenta(Venda::decodificaVenda(estado_.RetornoMFE), saida, nomeNaChamada_,
-                  QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") +
-                      Arquivos::nomeSaida(saida, nomeNaChamada_)))
+                  QStringLiteral("CFe de retorno salvo") + ondeFicou(saida, nomeNaChamada_)))
         btnGeraXmlCanc_->setEnabled(true);
 }
 
@@ -213,7 +221,6 @@ void PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click() {
     const auto saida = Arquivos::Saida::ParaCancelar;
     if (!gravaOuAvisa(this, Arquivos::caminhoSaida(janela().pastaDados(), saida, nomeSalvo_), doc + "\r\n"))
         return;
-    Dialogos::atual().mensagem(
-        this, QStringLiteral("XML para cancelamento gerado na pasta Para_Cancelar com nome: ") +
-                  Arquivos::nomeSaida(saida, nomeSalvo_));
+    Dialogos::atual().mensagem(this,
+                               QStringLiteral("XML para cancelamento gerado") + ondeFicou(saida, nomeSalvo_));
 }

@@ -51,6 +51,9 @@ protected:
     // The file kept by the last successful call (empty before the first): what the reply's buttons act on,
     // whatever the path edit holds by then.
     QString arquivoSalvo() const { return salvo_; }
+    // Where a kept file went, as the messages say it: " na pasta <folder> com nome: <file>" (the file left
+    // out when 'nome' is empty), the folder as Arquivos::pastaExibida names it.
+    QString ondeFicou(Arquivos::Saida s, const QString &nome = {}) const;
     // Name part of the trimmed path.
     QString nomeEscolhido() const;
     // DadosCFe as the command line and the preview show it: trimmed, each line on one line of the memo.

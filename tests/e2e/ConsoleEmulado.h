@@ -50,8 +50,14 @@ protected:
         pasta.escreveIni(
             QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz));
     }
+    // A page opens on its help when the program folder has one (an installed console): the user goes to
+    // "Comando".
+    static void abreComando(TFQuilora &j, const char *botao, int pagina) {
+        clica(&j, botao);
+        clicaAba(j.pagina(pagina)->PC(), 0);
+    }
     void ativa(TFQuilora &j) {
-        clica(&j, "BtnAtivarSAT");
+        abreComando(j, "BtnAtivarSAT", 2);
         achar<QLineEdit>(&j, "EdtCodAtiv_2")->setText(" codigo123 ");
         achar<QLineEdit>(&j, "EdtCNPJContrib")->setText("11222333000181");
         achar<QComboBox>(&j, "cboUF")->setCurrentText("SP");
@@ -63,7 +69,7 @@ protected:
     void associa(TFQuilora &j) {
         QFile f(QStringLiteral(QV_DADOS "/exemplos/assinatura.txt"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        clica(&j, "BtnAssocAssin");
+        abreComando(j, "BtnAssocAssin", 3);
         achar<QLineEdit>(&j, "EdtCodAtiv3")->setText("codigo123");
         achar<QLineEdit>(&j, "EdtCNPJSw")->setText("12345678000195");
         achar<QLineEdit>(&j, "EdtCNPJContrib2")->setText("11222333000181");

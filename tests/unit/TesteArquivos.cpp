@@ -60,3 +60,23 @@ TEST(Arquivos, GravacaoAtomica) {
     EXPECT_TRUE(erro.contains("Pasta.xml"));
     EXPECT_TRUE(QFileInfo(dir.filePath("Retornos/Pasta.xml")).isDir());
 }
+
+TEST(Arquivos, PastaNasMensagens) {
+    using S = Arquivos::Saida;
+    const struct {
+        S saida;
+        QString dados, programa, exibida;
+    } casos[] = {
+        // Kept beside the program, as always: the bare name.
+        {S::Retorno, "/opt/qv/", "/opt/qv/", "Retornos"},
+        {S::ParaCancelar, "/opt/qv", "/opt/qv/", "Para_Cancelar"},
+        {S::CFeCancGerado, "/opt/qv/./", "/opt/qv/", "Temp"},
+        // Elsewhere: the whole path, which the user would not guess.
+        {S::RetornoCancelamento, "/home/ana/.local/share/QuiloraVoda/", "/opt/qv/",
+         QDir::toNativeSeparators("/home/ana/.local/share/QuiloraVoda/Retornos")},
+        {S::CFeCancGerado, "/home/ana/.local/share/QuiloraVoda", "/opt/qv/",
+         QDir::toNativeSeparators("/home/ana/.local/share/QuiloraVoda/Temp")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Arquivos::pastaExibida(c.saida, c.dados, c.programa), c.exibida) << c.dados.toStdString();
+}
