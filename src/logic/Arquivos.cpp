@@ -39,6 +39,12 @@ Leitura leLinhas(const QString &caminho, QByteArray &texto) {
     QByteArray dados;
     if (const Leitura l = le(caminho, dados); l != Leitura::Lido)
         return l;
+    texto = emLinhas(dados);
+    return Leitura::Lido;
+}
+
+QByteArray emLinhas(const QByteArray &dados) {
+    QByteArray texto;
     texto.reserve(dados.size() + dados.size() / 16 + 2);
     qsizetype inicio = 0;
     const qsizetype n = dados.size();
@@ -53,7 +59,38 @@ Leitura leLinhas(const QString &caminho, QByteArray &texto) {
         texto.append("\n\r", 2);
         inicio = proximo;
     }
-    return Leitura::Lido;
+    return texto;
+}
+
+xmlutil::Documento leXml(const QString &caminho, QByteArray *dados, QString *erro) {
+    QByteArray lidos;
+    if (dados)
+        dados->clear();
+    const QString nome = QDir::toNativeSeparators(caminho);
+    switch (le(caminho, lidos)) {
+    case Leitura::NaoEncontrado:
+        if (erro)
+            *erro = QStringLiteral("Arquivo: %1 não foi encontrado!").arg(nome);
+        return {};
+    case Leitura::Falhou:
+        if (erro)
+            *erro = QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(nome);
+        return {};
+    case Leitura::Lido:
+        break;
+    }
+    xmlutil::ResultadoParse r;
+    xmlutil::Documento d =
+        xmlutil::Documento::deTexto(std::string_view(lidos.constData(), size_t(lidos.size())), &r);
+    if (!d.valido() && erro)
+        *erro = r.linha > 0 ? QStringLiteral("O arquivo %1 não é um XML válido: %2 (linha %3).")
+                                  .arg(nome, QString::fromStdString(r.motivo))
+                                  .arg(r.linha)
+                            : QStringLiteral("O arquivo %1 não é um XML válido: %2.")
+                                  .arg(nome, QString::fromStdString(r.motivo));
+    if (dados && d.valido())
+        *dados = lidos;
+    return d;
 }
 
 bool grava(const QString &caminho, const QByteArray &dados, QString *erro) {

@@ -2,6 +2,8 @@
 // without ever leaving it half-written.
 #pragma once
 
+#include "xmlutil/XmlDoc.h"
+
 #include <QByteArray>
 #include <QString>
 #include <filesystem>
@@ -26,6 +28,13 @@ std::filesystem::path caminhoNativo(const QString &caminho);
 // The file's lines, each followed by LF CR (0x0A 0x0D), the last one included. A line ends at LF; a CR just
 // before the LF belongs to the break. The bytes are not converted. 'texto' is empty unless Lido.
 Leitura leLinhas(const QString &caminho, QByteArray &texto);
+// The same lines from bytes already read.
+QByteArray emLinhas(const QByteArray &dados);
+
+// A document file the user named, read whole ('dados', when given, gets its bytes) and parsed. When the file
+// is missing or cannot be read, is not well-formed, or brings a document type declaration or entities of its
+// own, the document is empty and 'erro' (when given) says so in a sentence for the user.
+xmlutil::Documento leXml(const QString &caminho, QByteArray *dados = nullptr, QString *erro = nullptr);
 
 // Writes 'dados' to 'caminho' through a temporary file beside it and an atomic rename, creating the folder
 // when missing: an existing file stays as it was until the new one is complete. On failure returns false
