@@ -29,40 +29,6 @@ extern "C" void aoInterromper(int) {
     interrompido.store(true);
 }
 
-// Ctrl-C ends an Integrador wait as "Cancelar" does. A driver call cannot be ended: it runs to its end and
-// its reply is kept; a second Ctrl-C then ends the program at once.
-class Interrupcao {
-public:
-    Interrupcao() {
-        interrompido.store(false);
-#ifdef Q_OS_WIN
-        anterior_ = std::signal(SIGINT, aoInterromper); // reset to the default once it fires
-#else
-        struct sigaction sa {};
-        sa.sa_handler = aoInterromper;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &sa, &anterior_);
-#endif
-    }
-    ~Interrupcao() {
-#ifdef Q_OS_WIN
-        std::signal(SIGINT, anterior_);
-#else
-        sigaction(SIGINT, &anterior_, nullptr);
-#endif
-    }
-    Interrupcao(const Interrupcao &) = delete;
-    Interrupcao &operator=(const Interrupcao &) = delete;
-
-private:
-#ifdef Q_OS_WIN
-    void (*anterior_)(int) = SIG_DFL;
-#else
-    struct sigaction anterior_ {};
-#endif
-};
-
 // The wait dialog's count on one line of standard error, rewritten in place, erased at the end.
 class Contador {
 public:
@@ -86,14 +52,18 @@ private:
     void conta() {
         QElapsedTimer relogio;
         relogio.start();
+        QByteArray anterior;
         std::unique_lock<std::mutex> l(m_);
         while (!fim_) {
             const QByteArray t = (linha_ + Contagem::textoTempo(relogio.elapsed(), limite_)
                                                .replace(QLatin1Char('\n'), QStringLiteral(", ")))
                                      .toUtf8();
-            largura_ = std::max(largura_, int(t.size()));
-            std::fprintf(stderr, "\r%-*s", largura_, t.constData());
-            std::fflush(stderr);
+            if (t != anterior) {
+                largura_ = std::max(largura_, int(t.size()));
+                std::fprintf(stderr, "\r%-*s", largura_, t.constData());
+                std::fflush(stderr);
+                anterior = t;
+            }
             cv_.wait_for(l, std::chrono::milliseconds(250), [this] { return fim_; });
         }
     }
@@ -140,6 +110,27 @@ bool grava(Relatorio &rel, const QString &caminho, const QByteArray &dados) {
 }
 } // namespace
 
+Interrupcao::Interrupcao() {
+    interrompido.store(false);
+#ifdef Q_OS_WIN
+    anterior_ = std::signal(SIGINT, aoInterromper); // reset to the default once it fires
+#else
+    struct sigaction sa {};
+    sa.sa_handler = aoInterromper;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, &anterior_);
+#endif
+}
+
+Interrupcao::~Interrupcao() {
+#ifdef Q_OS_WIN
+    std::signal(SIGINT, anterior_);
+#else
+    sigaction(SIGINT, &anterior_, nullptr);
+#endif
+}
+
 Relatorio executa(const Ambiente &a, const Catalogo::Operacao &op, const Preparo &p,
                   const std::function<void(const QStringList &mostrado)> &antesDaChamada) {
     Relatorio rel;
@@ -170,7 +161,6 @@ Relatorio executa(const Ambiente &a, const Catalogo::Operacao &op, const Preparo
     // The call. (A record of it is made around these lines.)
     UIntegrador::ClienteIntegrador cliente;
     {
-        Interrupcao ctrlC;
         std::optional<Contador> contador;
         if (a.integrador && a.contagem)
             contador.emplace(QLatin1String(op.nome), UIntegrador::tempoEspera(op));

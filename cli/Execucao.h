@@ -10,9 +10,28 @@
 
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <functional>
 
 namespace Execucao {
+
+// While it lives, Ctrl-C ends an Integrador wait as "Cancelar" does, and never cuts a file being written in
+// half: the run goes on to its end. A driver call cannot be ended: it runs to its end and its reply is kept.
+// A second Ctrl-C ends the program at once.
+class Interrupcao {
+public:
+    Interrupcao();
+    ~Interrupcao();
+    Interrupcao(const Interrupcao &) = delete;
+    Interrupcao &operator=(const Interrupcao &) = delete;
+
+private:
+#ifdef Q_OS_WIN
+    void (*anterior_)(int) = SIG_DFL;
+#else
+    struct sigaction anterior_ {};
+#endif
+};
 
 struct Ambiente {
     bool integrador = false;
@@ -33,7 +52,7 @@ struct Relatorio {
     int saida = OperacoesCli::Sucesso;
 };
 
-// 'antesDaChamada' sees what Mostrar shows once the call is about to be made.
+// 'antesDaChamada' sees what Mostrar shows once the call is about to be made. Runs under an Interrupcao.
 Relatorio executa(const Ambiente &a, const Catalogo::Operacao &op, const OperacoesCli::Preparo &p,
                   const std::function<void(const QStringList &mostrado)> &antesDaChamada);
 

@@ -169,6 +169,7 @@ int operacao(const Linha &l, const OperacoesCli::Operacao &o) {
     a.pastaDados = pastaDados(l);
     a.sessao = sessao(l);
     a.contagem = isatty(fileno(stderr)) != 0;
+    const Execucao::Interrupcao ctrlC;
     const OperacoesCli::Entrada e{l, codigo(l), a.pastaDados};
     if (OperacoesCli::pedeCodigo(op) && Texto::aparado(e.codigo).isEmpty())
         throw Falha(

@@ -1,5 +1,6 @@
 // quilora-cli as a shell session runs it: the staged program copied into a program folder of the test's,
 // run in a data folder of its own, against the emulated driver and the Integrador emulator's process.
+#include "comum/Apoio.h"
 #include "comum/Impressao.h"
 #include "e2e/ProcessoIntegrador.h"
 #include "logic/Cancelamento.h"
@@ -29,18 +30,6 @@ struct Saida {
 
 std::ostream &operator<<(std::ostream &os, const Saida &s) {
     return os << "saída " << s.codigo << "\n" << s.out.toStdString() << "\n" << s.err.toStdString();
-}
-
-QByteArray le(const QString &caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escreve(const QString &caminho, const QByteArray &dados) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(dados);
 }
 
 QJsonObject json(const Saida &s) {
@@ -74,7 +63,7 @@ protected:
             QFile::copy(QStringLiteral(QV_DADOS "/Schemas/") + x, programa + "/Schemas/" + x);
     }
     void ini(const QString &acesso) {
-        escreve(
+        escreveArquivo(
             programa + "/QuiloraVoda.ini",
             QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz).toUtf8());
     }
@@ -122,7 +111,7 @@ protected:
             QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString f = it.next();
-                EXPECT_FALSE(le(f).contains(segredo.toUtf8())) << f.toStdString();
+                EXPECT_FALSE(leArquivo(f).contains(segredo.toUtf8())) << f.toStdString();
             }
         }
     }
@@ -188,8 +177,8 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     ASSERT_EQ(s.codigo, 0) << s;
     EXPECT_EQ(s.err, "Usando XML FimAFim Padrão\n");
     const QString fimAFim = dados + "/Retornos/Resp_CFeFimAFim.xml";
-    EXPECT_EQ(le(fimAFim), documento(linhaDaResposta(s, "09000"), 5));
-    EXPECT_TRUE(le(fimAFim).contains("<xProd>MiniPc Orvalen</xProd>"));
+    EXPECT_EQ(leArquivo(fimAFim), documento(linhaDaResposta(s, "09000"), 5));
+    EXPECT_TRUE(leArquivo(fimAFim).contains("<xProd>MiniPc Orvalen</xProd>"));
     EXPECT_TRUE(s.out.endsWith("\nArquivo gravado: " + fimAFim + "\n")) << s;
 
     // The example sale.
@@ -199,7 +188,7 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     const QString resposta = venda["resposta"].toString();
     const QString vendido = dados + "/Retornos/Resp_venda.xml";
     EXPECT_EQ(venda["arquivos"].toArray(), QJsonArray{vendido});
-    EXPECT_EQ(le(vendido), documento(resposta, 6));
+    EXPECT_EQ(leArquivo(vendido), documento(resposta, 6));
     const QString chave = venda["campos"].toArray().at(8).toString();
     EXPECT_TRUE(chave.startsWith("CFe")) << resposta.toStdString();
     EXPECT_TRUE(venda["linhas"].toArray().contains("Chave de Consulta: " + chave));
@@ -208,13 +197,13 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     QString erro;
     const auto valores = Cancelamento::leCFeEmitido(vendido, erro);
     ASSERT_TRUE(valores) << erro.toStdString();
-    escreve(dados + "/Para_Cancelar/C_venda.xml",
-            Cancelamento::arquivoCFeCanc(Cancelamento::MontaCFeCanc(*valores, true)));
+    escreveArquivo(dados + "/Para_Cancelar/C_venda.xml",
+                   Cancelamento::arquivoCFeCanc(Cancelamento::MontaCFeCanc(*valores, true)));
     s = comCodigo({"CancelarUltimaVenda", "--arquivo", "Para_Cancelar/C_venda.xml"});
     ASSERT_EQ(s.codigo, 0) << s;
     EXPECT_TRUE(s.out.startsWith("CancelarUltimaVenda(")) << s;
     EXPECT_TRUE(s.out.section('\n', 0, 0).contains(",********," + chave + ",<?xml")) << s;
-    EXPECT_TRUE(le(dados + "/Retornos/RespCanc_C_venda.xml").contains("<CFeCanc>"));
+    EXPECT_TRUE(leArquivo(dados + "/Retornos/RespCanc_C_venda.xml").contains("<CFeCanc>"));
     // Again: refused by the device.
     s = comCodigo({"CancelarUltimaVenda", "--arquivo", "Para_Cancelar/C_venda.xml"});
     EXPECT_EQ(s.codigo, 1) << s;
@@ -227,9 +216,9 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     const QJsonObject j = json(s);
     EXPECT_EQ(j["arquivos"].toArray(),
               (QJsonArray{dados + "/Temp/Canc_Resp_venda.xml", dados + "/Retornos/RespCanc_Resp_venda.xml"}));
-    EXPECT_TRUE(le(dados + "/Temp/Canc_Resp_venda.xml").contains("<CPF>52998224725</CPF>"));
+    EXPECT_TRUE(leArquivo(dados + "/Temp/Canc_Resp_venda.xml").contains("<CPF>52998224725</CPF>"));
     EXPECT_EQ(j["mensagem"], "Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado");
-    EXPECT_EQ(le(dados + "/Retornos/RespCanc_Resp_venda.xml"), documento(j["resposta"].toString(), 6));
+    EXPECT_EQ(leArquivo(dados + "/Retornos/RespCanc_Resp_venda.xml"), documento(j["resposta"].toString(), 6));
 
     // Status, log, and the reply of an earlier session.
     s = comCodigo({"ConsultarStatusOperacional"});
@@ -240,7 +229,7 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     s = comCodigo({"ExtrairLogs", "--saida", "logs/eventos.txt"});
     ASSERT_EQ(s.codigo, 0) << s;
     EXPECT_TRUE(s.out.contains("\n---- Log Decodificado --------------------------------\n")) << s;
-    const QByteArray log = le(dados + "/logs/eventos.txt");
+    const QByteArray log = leArquivo(dados + "/logs/eventos.txt");
     EXPECT_TRUE(log.contains("|SAT|info|")) << log.toStdString();
     EXPECT_TRUE(s.out.contains(QString::fromUtf8(log.left(log.indexOf('\n')).trimmed())));
     s = comCodigo({"ConsultarNumeroSessao", "--numero", j["sessao"].toString()});
@@ -256,10 +245,10 @@ TEST_P(CliNosDoisAcessos, ConfiguracaoECodigos) {
                          "</lanIP><lanMask>255.255.255.000</lanMask><lanGW>192.168.000.001</lanGW><proxy>1"
                          "</proxy><proxy_ip>192.168.000.002</proxy_ip><proxy_porta>3128</proxy_porta>"
                          "<proxy_user>ana</proxy_user><proxy_senha>s3nha-proxy</proxy_senha></config>";
-    escreve(dados + "/rede.xml", rede.toUtf8() + "\n");
+    escreveArquivo(dados + "/rede.xml", rede.toUtf8() + "\n");
     Saida s = comCodigo({"ConfigurarInterfaceDeRede", "--arquivo", "rede.xml"});
     EXPECT_EQ(s.codigo, 0) << s;
-    escreve(dados + "/redes.xml", (rede + "|||").toUtf8());
+    escreveArquivo(dados + "/redes.xml", (rede + "|||").toUtf8());
     s = comCodigo({"ConfigurarInterfaceDeRedeMFE", "--arquivo", "redes.xml"});
     EXPECT_EQ(s.codigo, 0) << s;
     // The proxy password goes to the device, never to the output.
@@ -318,11 +307,11 @@ INSTANTIATE_TEST_SUITE_P(Acessos, CliNosDoisAcessos, ::testing::Values("DLL", "I
 
 TEST_F(QuiloraCliEmulado, CodigosDeSaida) {
     ini("DLL");
-    escreve(dados + "/texto.xml", "isto não é XML");
-    escreve(dados + "/doctype.xml",
-            "<!DOCTYPE CFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CFe>&x;</CFe>");
-    escreve(dados + "/entidade.xml", "<CFe><infCFe>&x;</infCFe></CFe>");
-    escreve(dados + "/nao-biblioteca.so", "não sou uma biblioteca");
+    escreveArquivo(dados + "/texto.xml", "isto não é XML");
+    escreveArquivo(dados + "/doctype.xml",
+                   "<!DOCTYPE CFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CFe>&x;</CFe>");
+    escreveArquivo(dados + "/entidade.xml", "<CFe><infCFe>&x;</infCFe></CFe>");
+    escreveArquivo(dados + "/nao-biblioteca.so", "não sou uma biblioteca");
     const QString cnpjs[] = {"--cnpj-sh", "12345678000195", "--cnpj", "11222333000181"};
     const struct {
         QStringList args;
@@ -394,7 +383,7 @@ TEST_F(QuiloraCliEmulado, CodigosDeSaida) {
     EXPECT_TRUE(s.err.contains("use --acesso dll|integrador") && s.err.contains("QuiloraVoda.ini")) << s;
     EXPECT_EQ(roda({"--acesso", "DLL", "ConsultarSAT"}).codigo, 0);
     // A busy device.
-    escreve(dispositivo + "/mfe-emulador.ini", "[emulador]\nforcar_codigo=ConsultarSAT:08098\n");
+    escreveArquivo(dispositivo + "/mfe-emulador.ini", "[emulador]\nforcar_codigo=ConsultarSAT:08098\n");
     s = roda({"--acesso", "dll", "ConsultarSAT"});
     EXPECT_EQ(s.codigo, 3) << s;
     EXPECT_TRUE(s.err.contains("O equipamento está ocupado (código 08098).")) << s;
@@ -405,7 +394,7 @@ TEST_F(QuiloraCliEmulado, GravacaoQueFalha) {
     ini("DLL");
     ativaEAssocia();
     // The returned CF-e cannot be kept: a file stands where the Retornos folder goes. The reply is shown.
-    escreve(dados + "/Retornos", "");
+    escreveArquivo(dados + "/Retornos", "");
     Saida s = comCodigo({"TesteFimAFim"});
     EXPECT_EQ(s.codigo, 4) << s;
     EXPECT_TRUE(s.out.contains("|09000|")) << s;
@@ -415,6 +404,7 @@ TEST_F(QuiloraCliEmulado, GravacaoQueFalha) {
     EXPECT_TRUE(s.err.contains("existe uma pasta com esse nome")) << s;
 }
 
+#ifdef Q_OS_UNIX
 TEST_F(QuiloraCliEmulado, CtrlCDuranteAEspera) {
     ini("INTEGRADOR");
     QDir().mkpath(raiz + "/Input");
@@ -436,9 +426,10 @@ TEST_F(QuiloraCliEmulado, CtrlCDuranteAEspera) {
     EXPECT_TRUE(QDir(raiz + "/Input").isEmpty());
     EXPECT_TRUE(QDir(dados).isEmpty());
 }
+#endif
 
 TEST_F(QuiloraCliEmulado, ValidarEAnalisar) {
-    escreve(dados + "/doctype.xml", "<!DOCTYPE CFe [<!ELEMENT CFe ANY>]><CFe/>");
+    escreveArquivo(dados + "/doctype.xml", "<!DOCTYPE CFe [<!ELEMENT CFe ANY>]><CFe/>");
     const struct {
         QStringList args;
         int codigo;
