@@ -58,7 +58,7 @@ Linha analisa(const QStringList &argumentos, const OpcoesDe &opcoesDe) {
             continue;
         }
         if (!a.startsWith(QLatin1String("--")))
-            throw ErroUso(QStringLiteral("opção desconhecida: %1").arg(a));
+            throw ErroUso(QStringLiteral("opção desconhecida: %1").arg(a), l.comando);
         QString nome = a.mid(2);
         std::optional<QString> valor;
         if (const qsizetype igual = nome.indexOf(QLatin1Char('=')); igual >= 0) {
@@ -71,18 +71,19 @@ Linha analisa(const QStringList &argumentos, const OpcoesDe &opcoesDe) {
         if (!o)
             throw ErroUso(l.comando.isEmpty()
                               ? QStringLiteral("opção desconhecida antes da operação: --%1").arg(nome)
-                              : QStringLiteral("opção desconhecida para %1: --%2").arg(l.comando, nome));
+                              : QStringLiteral("opção desconhecida para %1: --%2").arg(l.comando, nome),
+                          l.comando);
         if (!o->valor) {
             if (valor)
-                throw ErroUso(QStringLiteral("a opção --%1 não recebe valor").arg(nome));
+                throw ErroUso(QStringLiteral("a opção --%1 não recebe valor").arg(nome), l.comando);
             valor = QString();
         } else if (!valor) {
             if (i + 1 >= argumentos.size())
-                throw ErroUso(QStringLiteral("a opção --%1 precisa de um valor").arg(nome));
+                throw ErroUso(QStringLiteral("a opção --%1 precisa de um valor").arg(nome), l.comando);
             valor = argumentos.at(++i);
         }
         if (l.valores.contains(nome))
-            throw ErroUso(QStringLiteral("a opção --%1 foi dada mais de uma vez").arg(nome));
+            throw ErroUso(QStringLiteral("a opção --%1 foi dada mais de uma vez").arg(nome), l.comando);
         l.valores.insert(nome, *valor);
     }
     return l;

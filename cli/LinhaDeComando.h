@@ -21,10 +21,13 @@ struct Opcao {
 // The options every command takes.
 const std::vector<Opcao> &globais();
 
-// A command line that cannot be used: the reason, for standard error.
+// A command line that cannot be used: the reason, for standard error, and the command named before the
+// fault, when one was.
 class ErroUso : public std::runtime_error {
 public:
-    explicit ErroUso(const QString &motivo) : std::runtime_error(motivo.toStdString()) {}
+    explicit ErroUso(const QString &motivo, const QString &comando = {})
+        : std::runtime_error(motivo.toStdString()), comando(comando) {}
+    QString comando;
 };
 
 struct Linha {

@@ -80,20 +80,11 @@ QString nomeDe(const QString &caminho) {
 QString assinatura(const Entrada &e) {
     if (primeiraDeDuas(e, "assinatura", "assinatura-arquivo"))
         return e.linha.valor("assinatura");
-    const QString caminho = e.linha.valor("assinatura-arquivo");
-    QByteArray dados;
-    switch (Arquivos::le(caminho, dados)) {
-    case Arquivos::Leitura::NaoEncontrado:
-        throw Falha(Arquivo,
-                    QStringLiteral("Arquivo: %1 não foi encontrado!").arg(QDir::toNativeSeparators(caminho)));
-    case Arquivos::Leitura::Falhou:
-        throw Falha(
-            Arquivo,
-            QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(QDir::toNativeSeparators(caminho)));
-    case Arquivos::Leitura::Lido:
-        break;
-    }
-    return Texto::aparado(QString::fromUtf8(dados)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString erro;
+    const std::optional<QByteArray> dados = Arquivos::le(e.linha.valor("assinatura-arquivo"), erro);
+    if (!dados)
+        throw Falha(Arquivo, erro);
+    return Texto::aparado(QString::fromUtf8(*dados)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 QString configuracao(const Entrada &e, bool variasRedes) {

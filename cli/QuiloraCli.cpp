@@ -216,7 +216,7 @@ int roda(const QStringList &argumentos) {
             return extra->executa({l, l.tem("json"), codigo(l), pastaDados(l)});
         throw ErroUso(QStringLiteral("falta a operação"));
     } catch (const ErroUso &e) {
-        return erroDeUso(QString::fromStdString(e.what()), op);
+        return erroDeUso(QString::fromStdString(e.what()), op ? op : OperacoesCli::procura(e.comando));
     } catch (const Falha &f) {
         if (f.saida == OperacoesCli::Uso)
             return erroDeUso(QString::fromStdString(f.what()), op);

@@ -30,6 +30,21 @@ Leitura le(const QString &caminho, QByteArray &dados) {
     return Leitura::Lido;
 }
 
+std::optional<QByteArray> le(const QString &caminho, QString &erro) {
+    QByteArray dados;
+    switch (le(caminho, dados)) {
+    case Leitura::NaoEncontrado:
+        erro = QStringLiteral("Arquivo: %1 não foi encontrado!").arg(QDir::toNativeSeparators(caminho));
+        return std::nullopt;
+    case Leitura::Falhou:
+        erro = QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(QDir::toNativeSeparators(caminho));
+        return std::nullopt;
+    case Leitura::Lido:
+        break;
+    }
+    return dados;
+}
+
 std::filesystem::path caminhoNativo(const QString &caminho) {
     return std::filesystem::path(caminho.toStdU16String());
 }
@@ -41,6 +56,13 @@ Leitura leLinhas(const QString &caminho, QByteArray &texto) {
         return l;
     texto = emLinhas(dados);
     return Leitura::Lido;
+}
+
+QString motivoXml(const xmlutil::ResultadoParse &r) {
+    QString m = QString::fromStdString(r.motivo);
+    if (m.endsWith(QLatin1Char('.')))
+        m.chop(1);
+    return r.linha > 0 ? QStringLiteral("%1 (linha %2)").arg(m).arg(r.linha) : m;
 }
 
 QByteArray emLinhas(const QByteArray &dados) {
@@ -63,33 +85,23 @@ QByteArray emLinhas(const QByteArray &dados) {
 }
 
 xmlutil::Documento leXml(const QString &caminho, QByteArray *dados, QString *erro) {
-    QByteArray lidos;
     if (dados)
         dados->clear();
-    const QString nome = QDir::toNativeSeparators(caminho);
-    switch (le(caminho, lidos)) {
-    case Leitura::NaoEncontrado:
+    QString motivo;
+    const std::optional<QByteArray> lidos = le(caminho, motivo);
+    if (!lidos) {
         if (erro)
-            *erro = QStringLiteral("Arquivo: %1 não foi encontrado!").arg(nome);
+            *erro = motivo;
         return {};
-    case Leitura::Falhou:
-        if (erro)
-            *erro = QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(nome);
-        return {};
-    case Leitura::Lido:
-        break;
     }
     xmlutil::ResultadoParse r;
     xmlutil::Documento d =
-        xmlutil::Documento::deTexto(std::string_view(lidos.constData(), size_t(lidos.size())), &r);
+        xmlutil::Documento::deTexto(std::string_view(lidos->constData(), size_t(lidos->size())), &r);
     if (!d.valido() && erro)
-        *erro = r.linha > 0 ? QStringLiteral("O arquivo %1 não é um XML válido: %2 (linha %3).")
-                                  .arg(nome, QString::fromStdString(r.motivo))
-                                  .arg(r.linha)
-                            : QStringLiteral("O arquivo %1 não é um XML válido: %2.")
-                                  .arg(nome, QString::fromStdString(r.motivo));
+        *erro = QStringLiteral("O arquivo %1 não é um XML válido: %2.")
+                    .arg(QDir::toNativeSeparators(caminho), motivoXml(r));
     if (dados && d.valido())
-        *dados = lidos;
+        *dados = *lidos;
     return d;
 }
 

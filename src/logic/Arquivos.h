@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <filesystem>
+#include <optional>
 
 namespace Arquivos {
 
@@ -20,6 +21,9 @@ enum class Leitura { Lido, NaoEncontrado, Falhou };
 
 // The whole file, byte for byte ('dados' is empty unless Lido).
 Leitura le(const QString &caminho, QByteArray &dados);
+
+// The same, or nothing with a sentence for the user in 'erro' that names the file and says what is wrong.
+std::optional<QByteArray> le(const QString &caminho, QString &erro);
 
 // The path as the C++ library and the XML layer take it: built from the UTF-16 text, so a folder with
 // accents (C:\Users\João) is the same folder on every system.
@@ -35,6 +39,8 @@ QByteArray emLinhas(const QByteArray &dados);
 // is missing or cannot be read, is not well-formed, or brings a document type declaration or entities of its
 // own, the document is empty and 'erro' (when given) says so in a sentence for the user.
 xmlutil::Documento leXml(const QString &caminho, QByteArray *dados = nullptr, QString *erro = nullptr);
+// Why a text did not parse, for such a sentence: the parser's reason and, when it has one, its line.
+QString motivoXml(const xmlutil::ResultadoParse &r);
 
 // Writes 'dados' to 'caminho' through a temporary file beside it and an atomic rename, creating the folder
 // when missing: an existing file stays as it was until the new one is complete. On failure returns false

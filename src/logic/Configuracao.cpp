@@ -170,19 +170,11 @@ QString dadosMFE(const EntradasMFE &e) {
 }
 
 std::optional<QString> doArquivo(const QString &caminho, bool variasRedes, QString &erro) {
-    QByteArray dados;
+    const std::optional<QByteArray> dados = Arquivos::le(caminho, erro);
+    if (!dados)
+        return std::nullopt;
     const QString nome = QDir::toNativeSeparators(caminho);
-    switch (Arquivos::le(caminho, dados)) {
-    case Arquivos::Leitura::NaoEncontrado:
-        erro = QStringLiteral("Arquivo: %1 não foi encontrado!").arg(nome);
-        return std::nullopt;
-    case Arquivos::Leitura::Falhou:
-        erro = QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(nome);
-        return std::nullopt;
-    case Arquivos::Leitura::Lido:
-        break;
-    }
-    const QString texto = Texto::aparado(QString::fromUtf8(dados));
+    const QString texto = Texto::aparado(QString::fromUtf8(*dados));
     const QStringList documentos = variasRedes ? texto.split(QLatin1Char('|')) : QStringList{texto};
     for (qsizetype i = 0; i < documentos.size(); ++i) {
         const QByteArray d = documentos.at(i).toUtf8();
@@ -194,7 +186,7 @@ std::optional<QString> doArquivo(const QString &caminho, bool variasRedes, QStri
         const QString qual = documentos.size() > 1
                                  ? QStringLiteral("O documento %1 do arquivo %2").arg(i + 1).arg(nome)
                                  : QStringLiteral("O arquivo %1").arg(nome);
-        erro = QStringLiteral("%1 não é um XML válido: %2.").arg(qual, QString::fromStdString(r.motivo));
+        erro = QStringLiteral("%1 não é um XML válido: %2.").arg(qual, Arquivos::motivoXml(r));
         return std::nullopt;
     }
     return texto;
