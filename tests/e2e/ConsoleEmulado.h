@@ -4,6 +4,7 @@
 
 #include "access/UIntegrador.h"
 #include "comum/Apoio.h"
+#include "e2e/ProcessoIntegrador.h"
 #include "logic/Respostas.h"
 #include "pages/PaginaOperacao.h"
 
@@ -17,28 +18,6 @@
 inline QString resposta(TFQuilora &j, int p) {
     return j.pagina(p)->MemoResposta()->toPlainText();
 }
-
-// The Integrador emulator as its own process, on a root folder of the test's.
-class ProcessoIntegrador {
-public:
-    ProcessoIntegrador(const QString &raiz, const QString &dispositivo) {
-        p.setProgram(QStringLiteral(QV_DIST "/integrador-emulador"));
-        p.setArguments({"--pasta", raiz, "--dispositivo", dispositivo});
-        p.start();
-        // Ready once it says so (it has made Input and Output by then).
-        while (!p.readAllStandardOutput().contains("pronto") && p.waitForReadyRead(10000)) {
-        }
-    }
-    ~ProcessoIntegrador() { para(); }
-    int para() {
-        if (p.state() == QProcess::NotRunning)
-            return p.exitCode();
-        p.terminate();
-        p.waitForFinished(10000);
-        return p.exitCode();
-    }
-    QProcess p;
-};
 
 class ConsoleEmulado : public TesteDeJanela {
 protected:

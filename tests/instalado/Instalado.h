@@ -50,11 +50,13 @@ inline QStringList conteudo(const QString &pasta) {
 }
 
 // Runs a program to its end, within 'limiteMs': its exit code (-1 when it did not start or end in time),
-// its standard output and error together in 'saida'.
+// its standard output and error together in 'saida'; in the folder 'pasta' when one is given.
 inline int executa(const QString &programa, const QStringList &argumentos, QString *saida = nullptr,
-                   int limiteMs = 120000) {
+                   int limiteMs = 120000, const QString &pasta = {}) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!pasta.isEmpty())
+        p.setWorkingDirectory(pasta);
     p.start(programa, argumentos);
     const bool terminou = p.waitForFinished(limiteMs);
     if (saida)

@@ -210,7 +210,7 @@ TEST_F(PacoteInstalado, ConsoleVendeComOEmuladorEGuardaNaPastaDoUsuario) {
     EXPECT_EQ(dlg.textos().value(dlg.caixas.size() - 1), "CFe de retorno salvo na pasta " +
                                                              QDir::toNativeSeparators(dados("Retornos")) +
                                                              " com nome: Resp_venda.xml");
-    EXPECT_TRUE(leArquivo(dados("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
+    EXPECT_TRUE(leArquivo(casa.filePath("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
     EXPECT_EQ(PerfilIni::le(dados("QuiloraVoda.ini"), "DEFAULT", "ACESSO"), "DLL");
     EXPECT_TRUE(QFileInfo::exists(dados("mfe-emulador/mfe-emulador.estado")));
 
@@ -265,9 +265,12 @@ TEST_F(PacoteInstalado, LinhaDeComandoVendeComOEmulador) {
     };
     for (const QStringList &c : chamadas) {
         QString saida;
-        EXPECT_EQ(executa(cli, QStringList{"--acesso", "dll", "--codigo", "codigo123"} + c, &saida), 0)
+        // Run from the user's home: the runner keeps what the device returns in the current folder.
+        EXPECT_EQ(executa(cli, QStringList{"--acesso", "dll", "--codigo", "codigo123"} + c, &saida, 120000,
+                          casa.path()),
+                  0)
             << c.first().toStdString() << ": " << saida.toStdString();
     }
-    EXPECT_TRUE(leArquivo(dados("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
+    EXPECT_TRUE(leArquivo(casa.filePath("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
     EXPECT_EQ(conteudo(programa), original);
 }
