@@ -99,10 +99,16 @@ Estado novoEquipamento() {
 
 } // namespace
 
+std::string pastaPadraoDispositivo(const std::string &pastaDoPrograma) {
+    if (sistema::podeGravarEm(pastaDoPrograma))
+        return pastaDoPrograma;
+    return sistema::utf8(sistema::caminho(sistema::pastaDadosUsuario()) / "QuiloraVoda" / "mfe-emulador");
+}
+
 namespace {
-// The folders exist before the lock file is opened in them.
+// The folders exist before the lock file is opened in them; they may be new, their parents too (the user's
+// data folder on a first run).
 std::string comPastas(std::string pasta) {
-    sistema::criaPasta(pasta);
     sistema::criaPasta(pasta + "/sessoes");
     return pasta;
 }

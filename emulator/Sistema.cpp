@@ -34,7 +34,15 @@ std::string utf8(const fs::path &p) {
 
 void criaPasta(const std::string &pasta) {
     std::error_code ec;
-    fs::create_directory(caminho(pasta), ec);
+    fs::create_directories(caminho(pasta), ec);
+}
+
+bool podeGravarEm(const std::string &pasta) {
+    const std::string prova = pasta + "/.mfe-emulador-prova" + std::to_string(processo());
+    if (!gravaAtomico(prova, std::string()))
+        return false;
+    remove(prova);
+    return true;
 }
 
 namespace {
@@ -83,6 +91,10 @@ std::string variavel(const char *nome) {
     return v ? utf8(fs::path(v)) : std::string();
 }
 
+void defineVariavel(const char *nome, const std::string &valor) {
+    _wputenv_s(largo(nome).c_str(), largo(valor).c_str());
+}
+
 std::string pastaDoModulo() {
     HMODULE m = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -107,6 +119,11 @@ std::vector<std::string> argumentos(int, char **) {
 
 std::string pastaIntegradorPadrao() {
     return "C:/Integrador";
+}
+
+std::string pastaDadosUsuario() {
+    const std::string local = variavel("LOCALAPPDATA");
+    return local.empty() ? pastaDoPrograma() : local;
 }
 
 void preparaFim() {
@@ -248,6 +265,13 @@ std::string variavel(const char *nome) {
     return v ? v : "";
 }
 
+void defineVariavel(const char *nome, const std::string &valor) {
+    if (valor.empty())
+        ::unsetenv(nome);
+    else
+        ::setenv(nome, valor.c_str(), 1);
+}
+
 std::string pastaDoModulo() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&pastaDoModulo), &info) && info.dli_fname)
@@ -270,6 +294,14 @@ std::string pastaIntegradorPadrao() {
     if (base.empty())
         base = (variavel("HOME").empty() ? std::string(".") : variavel("HOME")) + "/.wine";
     return base + "/drive_c/Integrador";
+}
+
+std::string pastaDadosUsuario() {
+    const std::string xdg = variavel("XDG_DATA_HOME");
+    if (!xdg.empty())
+        return xdg;
+    const std::string home = variavel("HOME");
+    return (home.empty() ? std::string(".") : home) + "/.local/share";
 }
 
 void preparaFim() {

@@ -25,8 +25,9 @@ namespace emulador::sistema {
 std::filesystem::path caminho(const std::string &utf8);
 std::string utf8(const std::filesystem::path &p);
 
-// An environment variable as UTF-8 (empty when not set).
+// An environment variable as UTF-8 (empty when not set); defineVariavel with an empty value removes it.
 std::string variavel(const char *nome);
+void defineVariavel(const char *nome, const std::string &valor);
 // The folder of the module that holds this code (the driver library, or the program it is linked into),
 // and the folder of the running program.
 std::string pastaDoModulo();
@@ -58,7 +59,13 @@ bool renomeia(const std::string &de, const std::string &para);
 bool remove(const std::string &arquivo);
 // A second name for an existing file (no copy).
 bool vincula(const std::string &existente, const std::string &novo);
+// Creates the folder and any missing parent.
 void criaPasta(const std::string &pasta);
+// Whether this process can create files in the folder: tried, since permissions alone do not say it (an
+// administrator, access lists, a read-only mount).
+bool podeGravarEm(const std::string &pasta);
+// The user's data folder: %LOCALAPPDATA% on Windows, $XDG_DATA_HOME or ~/.local/share elsewhere.
+std::string pastaDadosUsuario();
 
 // What tells whether a file was replaced or written since it was last seen.
 struct Selo {

@@ -196,7 +196,8 @@ int main(int argc, char **argv) {
     Opcoes o;
     o.pasta = sistema::caminho(sistema::pastaIntegradorPadrao());
     const std::string dev = sistema::variavel("MFE_EMULADOR_DIR");
-    o.dispositivo = sistema::caminho(dev.empty() ? sistema::pastaDoPrograma() : dev);
+    o.dispositivo =
+        sistema::caminho(dev.empty() ? emulador::pastaPadraoDispositivo(sistema::pastaDoPrograma()) : dev);
     const std::vector<std::string> args = sistema::argumentos(argc, argv);
     const size_t n = args.size();
     for (size_t i = 1; i < n; ++i) {

@@ -23,7 +23,11 @@ thread_local std::string t_resposta;
 
 std::string pastaEstado() {
     const std::string env = emulador::sistema::variavel("MFE_EMULADOR_DIR");
-    return env.empty() ? emulador::sistema::pastaDoModulo() : env;
+    if (!env.empty())
+        return env;
+    // The library's folder does not change while it is loaded: decided once.
+    static const std::string padrao = emulador::pastaPadraoDispositivo(emulador::sistema::pastaDoModulo());
+    return padrao;
 }
 
 emulador::Armazem &armazem() {

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <utility>
 
 #include <algorithm>
@@ -35,6 +38,17 @@ QString &executavelDefinido() {
     static QString s;
     return s;
 }
+
+QString &pastaUsuarioDefinida() {
+    static QString s;
+    return s;
+}
+
+QString comSeparador(QString p) {
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
 } // namespace
 
 QString defineExecutavel(const QString &caminho) {
@@ -48,14 +62,57 @@ QString caminhoExecutavel() {
 }
 
 QString pastaPrograma() {
-    QString p = QFileInfo(caminhoExecutavel()).absolutePath();
-    if (!p.endsWith(QLatin1Char('/')))
-        p += QLatin1Char('/');
-    return p;
+    return comSeparador(QFileInfo(caminhoExecutavel()).absolutePath());
+}
+
+namespace {
+
+// Whether this process can create files in the folder: tried, since permissions alone do not say it
+// (root, access lists, a read-only mount).
+bool podeGravarEm(const QString &pasta) {
+    QTemporaryFile prova(pasta + QStringLiteral(".QuiloraVoda-XXXXXX"));
+    return prova.open();
+}
+
+QString escolhePastaDados(const QString &programa) {
+    if (podeGravarEm(programa))
+        return programa;
+    const QString usuario = pastaUsuario();
+    QDir().mkpath(usuario);
+    const QString ini = usuario + QStringLiteral("QuiloraVoda.ini");
+    const QString modelo = programa + QStringLiteral("QuiloraVoda.ini");
+    if (!QFileInfo::exists(ini) && QFileInfo::exists(modelo) && QFile::copy(modelo, ini))
+        QFile::setPermissions(ini, QFile::permissions(ini) | QFile::ReadOwner | QFile::WriteOwner);
+    return usuario;
+}
+
+} // namespace
+
+QString pastaUsuario() {
+    if (!pastaUsuarioDefinida().isEmpty())
+        return comSeparador(pastaUsuarioDefinida());
+    // The generic location and a fixed name: Windows keeps it in the local (not roaming) profile, and the
+    // command-line runner finds the same folder whatever its application name.
+    return comSeparador(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/QuiloraVoda"));
+}
+
+QString definePastaUsuario(const QString &pasta) {
+    return std::exchange(pastaUsuarioDefinida(), pasta);
 }
 
 QString pastaDados() {
-    return pastaPrograma();
+    static QMutex trava;
+    static QString decididoPara, dados;
+    const QMutexLocker travado(&trava);
+    const QString programa = pastaPrograma();
+    // Tests move the program folder and the user's one; a running program never does.
+    const QString chave = programa + QLatin1Char('\n') + pastaUsuarioDefinida();
+    if (dados.isEmpty() || decididoPara != chave) {
+        decididoPara = chave;
+        dados = escolhePastaDados(programa);
+    }
+    return dados;
 }
 
 QString arquivoIni() {
@@ -68,6 +125,16 @@ QString nomeDriver() {
 #else
     return QStringLiteral("libmfe.so");
 #endif
+}
+
+QString driverConfigurado(const QString &arquivoIni) {
+    const QString caminho = PerfilIni::le(arquivoIni, "DLL", "CAMINHO");
+    return caminho.isEmpty() ? nomeDriver() : QDir::toNativeSeparators(caminho);
+}
+
+QString caminhoDriver(const QString &driver) {
+    const QString caminho = QDir::fromNativeSeparators(driver);
+    return QDir::isAbsolutePath(caminho) ? caminho : pastaPrograma() + caminho;
 }
 
 #ifdef Q_OS_WIN
@@ -114,8 +181,14 @@ void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {
     };
     DWORD alca = 0;
     const DWORD tamanho = GetFileVersionInfoSizeW(arquivo.c_str(), &alca);
-    if (tamanho == 0)
-        throw falha(GetLastError());
+    if (tamanho == 0) {
+        const DWORD codigo = GetLastError();
+        // A library without a version resource has no version, as elsewhere a name without a suffix.
+        if (codigo == ERROR_RESOURCE_DATA_NOT_FOUND || codigo == ERROR_RESOURCE_TYPE_NOT_FOUND ||
+            codigo == ERROR_RESOURCE_NAME_NOT_FOUND)
+            return;
+        throw falha(codigo);
+    }
     std::vector<char> registro(tamanho);
     if (!GetFileVersionInfoW(arquivo.c_str(), 0, tamanho, registro.data()))
         throw falha(GetLastError());

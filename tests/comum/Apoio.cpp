@@ -21,7 +21,8 @@
 #include <QWindow>
 
 PastaPrograma::PastaPrograma()
-    : executavelAnterior_(Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")))),
+    : usuarioAnterior_(Plataforma::definePastaUsuario(usuario_.filePath(QStringLiteral("QuiloraVoda")))),
+      executavelAnterior_(Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")))),
       pastaAnterior_(QDir::currentPath()) {
     // The executable itself must exist for its version record.
     QFile::copy(QStringLiteral(QV_DIST "/QuiloraVoda"), dir_.filePath(QStringLiteral("QuiloraVoda")));
@@ -31,6 +32,7 @@ PastaPrograma::PastaPrograma()
 PastaPrograma::~PastaPrograma() {
     QDir::setCurrent(pastaAnterior_);
     Plataforma::defineExecutavel(executavelAnterior_);
+    Plataforma::definePastaUsuario(usuarioAnterior_);
 }
 
 AtrasoDialogo::AtrasoDialogo(int ms) : anterior_(Espera::defineAtrasoDialogo(ms)) {}
@@ -49,6 +51,10 @@ VariavelAmbiente::~VariavelAmbiente() {
         qputenv(nome_, anterior_);
     else
         qunsetenv(nome_);
+}
+
+QString PastaPrograma::usuario(const QString &relativo) const {
+    return usuario_.filePath(QStringLiteral("QuiloraVoda/") + relativo);
 }
 
 QString PastaPrograma::caminho(const QString &relativo) const {
