@@ -58,6 +58,7 @@ FunctionEnd
 
 Section "${PRODUTO} (console e quilora-cli)" SecPrograma
   SectionIn RO
+  SetShellVarContext all ; the Start-menu entry for every user of the machine
   SetOutPath "$INSTDIR"
   File /r /x mfe.dll /x integrador-emulador.exe /x mfe-emulador-LEIAME.md "${DIST}\*.*"
   WriteUninstaller "$INSTDIR\Desinstalar.exe"
@@ -84,6 +85,7 @@ Section /o "Driver emulado (mfe.dll) e emulador do Integrador" SecEmulador
 SectionEnd
 
 Section "Uninstall"
+  SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUTO}\${PRODUTO}.lnk"
   Delete "$SMPROGRAMS\${PRODUTO}\Desinstalar ${PRODUTO}.lnk"
   RMDir "$SMPROGRAMS\${PRODUTO}"
