@@ -97,7 +97,8 @@ void defineVariavel(const char *nome, const std::string &valor) {
 
 std::string pastaDoModulo() {
     HMODULE m = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&pastaDoModulo), &m))
         return ".";
     return doModulo(m);
@@ -137,7 +138,8 @@ void preparaFim() {
 
 bool fimPedido() {
     MSG m;
-    if (PeekMessageW(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE) || PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+    if (PeekMessageW(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE) ||
+        PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
         g_fim = true;
     return g_fim;
 }
@@ -178,8 +180,8 @@ bool le(const std::string &arquivo, std::string &dados) {
 
 bool gravaAtomico(const std::string &arquivo, const std::string &dados, bool) {
     const std::string tmp = temporarioDe(arquivo);
-    HANDLE h = CreateFileW(largo(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h = CreateFileW(largo(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     size_t feito = 0;
@@ -200,7 +202,8 @@ bool gravaAtomico(const std::string &arquivo, const std::string &dados, bool) {
 }
 
 bool renomeia(const std::string &de, const std::string &para) {
-    return MoveFileExW(largo(de).c_str(), largo(para).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return MoveFileExW(largo(de).c_str(), largo(para).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool remove(const std::string &arquivo) {
@@ -236,26 +239,31 @@ HANDLE alca(std::intptr_t a) {
 }
 } // namespace
 
-Trava::Trava(const std::string &arquivo)
-    : alca_(reinterpret_cast<std::intptr_t>(CreateFileW(largo(arquivo).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                                         PartilhaTotal, nullptr, OPEN_ALWAYS,
-                                                         FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+Trava::Trava(const std::string &arquivo) : arquivo_(arquivo) {}
 
 Trava::~Trava() {
-    if (alca_ != -1)
-        CloseHandle(alca(alca_));
+    solta();
 }
 
 void Trava::prende() {
-    OVERLAPPED o{};
     if (alca_ != -1)
-        LockFileEx(alca(alca_), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &o);
+        return;
+    HANDLE h = CreateFileW(largo(arquivo_).c_str(), GENERIC_READ | GENERIC_WRITE, PartilhaTotal, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    OVERLAPPED o{};
+    LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &o);
+    alca_ = reinterpret_cast<std::intptr_t>(h);
 }
 
 void Trava::solta() {
+    if (alca_ == -1)
+        return;
     OVERLAPPED o{};
-    if (alca_ != -1)
-        UnlockFileEx(alca(alca_), 0, MAXDWORD, MAXDWORD, &o);
+    UnlockFileEx(alca(alca_), 0, MAXDWORD, MAXDWORD, &o);
+    CloseHandle(alca(alca_));
+    alca_ = -1;
 }
 
 #else
@@ -385,7 +393,8 @@ bool selo(const std::string &arquivo, Selo &s) {
     return true;
 }
 
-Trava::Trava(const std::string &arquivo) : alca_(::open(arquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {}
+Trava::Trava(const std::string &arquivo)
+    : alca_(::open(arquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {}
 
 Trava::~Trava() {
     if (alca_ != -1)

@@ -86,6 +86,9 @@ public:
     void solta();
 
 private:
+    // Windows: the file is open only while the lock is held, since a folder with an open file cannot be
+    // deleted there (a device folder between calls can).
+    std::string arquivo_;
     std::intptr_t alca_ = -1; // the open lock file (a HANDLE or a descriptor); -1: none
 };
 

@@ -55,9 +55,14 @@ protected:
     void SetUp() override {
         for (const QString &p : {programa, dados, dispositivo})
             QDir().mkpath(p);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_DIST "/quilora-cli"), programa + "/quilora-cli"));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(QV_DIST "/quilora-cli" QV_EXE), programa + "/quilora-cli" QV_EXE));
+#ifdef Q_OS_WIN
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_DRIVER_EMULADO), programa + "/mfe.dll"));
+#else
         ASSERT_TRUE(QFile::copy(QStringLiteral(QV_DIST "/libmfe.so.1.4.2"), programa + "/libmfe.so.1.4.2"));
         ASSERT_TRUE(QFile::link("libmfe.so.1.4.2", programa + "/libmfe.so"));
+#endif
         QDir().mkpath(programa + "/Schemas");
         for (const QString &x : QDir(QStringLiteral(QV_DADOS "/Schemas")).entryList(QDir::Files))
             QFile::copy(QStringLiteral(QV_DADOS "/Schemas/") + x, programa + "/Schemas/" + x);
@@ -94,7 +99,9 @@ protected:
         return termina(*p);
     }
     // With the activation code on the command line, as a script would give it.
-    Saida comCodigo(const QStringList &args) { return roda(QStringList{"--codigo", Codigo} + args); }
+    Saida comCodigo(const QStringList &args) {
+        return roda(QStringList{"--codigo", Codigo} + args);
+    }
     void ativaEAssocia() {
         Saida s = comCodigo({"AtivarSAT", "--cnpj", "11.222.333/0001-81", "--uf", "SP"});
         ASSERT_EQ(s.codigo, 0) << s;
@@ -129,7 +136,9 @@ protected:
     QTemporaryDir base;
     const QString programa = base.filePath("programa"), dados = base.filePath("dados"),
                   dispositivo = base.filePath("dispositivo"), raiz = base.filePath("Integrador");
-    void TearDown() override { saidas.clear(); }
+    void TearDown() override {
+        saidas.clear();
+    }
 };
 
 // In the access mode of the test's parameter, the .ini saying it; the Integrador emulator runs for the

@@ -22,10 +22,11 @@
 
 PastaPrograma::PastaPrograma()
     : usuarioAnterior_(Plataforma::definePastaUsuario(usuario_.filePath(QStringLiteral("QuiloraVoda")))),
-      executavelAnterior_(Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")))),
+      executavelAnterior_(Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda" QV_EXE)))),
       pastaAnterior_(QDir::currentPath()) {
     // The executable itself must exist for its version record.
-    QFile::copy(QStringLiteral(QV_DIST "/QuiloraVoda"), dir_.filePath(QStringLiteral("QuiloraVoda")));
+    QFile::copy(QStringLiteral(QV_DIST "/QuiloraVoda" QV_EXE),
+                dir_.filePath(QStringLiteral("QuiloraVoda" QV_EXE)));
     QDir::setCurrent(dir_.path());
 }
 
@@ -76,6 +77,14 @@ QString PastaPrograma::leIni() const {
 
 void PastaPrograma::instalaDriver(const QString &origem, const QString &versao) const {
     const QString nome = Plataforma::nomeDriver();
+#ifdef Q_OS_WIN
+    // The version is the library's resource: the build gives the test driver one copy per version the
+    // tests name (libmfe_teste-9.8.7.dll); the emulated driver carries its own.
+    const QString comVersao =
+        QString(origem).replace(QLatin1String(".dll"), QLatin1Char('-') + versao + ".dll");
+    QFile::copy(!versao.isEmpty() && QFileInfo::exists(comVersao) ? comVersao : origem, caminho(nome));
+    return;
+#endif
     if (versao.isEmpty()) {
         QFile::copy(origem, caminho(nome));
         return;

@@ -23,7 +23,7 @@ class ConsoleEmulado : public TesteDeJanela {
 protected:
     void SetUp() override {
         QDir().mkpath(dispositivo);
-        pasta.instalaDriver(QStringLiteral(QV_DIST "/libmfe.so.1.4.2"), QStringLiteral("1.4.2"));
+        pasta.instalaDriver(QStringLiteral(QV_DRIVER_EMULADO), QStringLiteral("1.4.2"));
     }
     void ini(const QString &acesso) {
         pasta.escreveIni(

@@ -40,7 +40,8 @@ TEST_F(ConsoleEmulado, AcessoPelaDLL) {
     ini("DLL");
     TFQuilora &j = abre();
     ASSERT_TRUE(dlg.caixas.isEmpty());
-    EXPECT_TRUE(j.windowTitle().endsWith("Acesso pela DLL: libmfe.so  --  Versão: 1.4.2"));
+    EXPECT_TRUE(
+        j.windowTitle().endsWith("Acesso pela DLL: " + Plataforma::nomeDriver() + "  --  Versão: 1.4.2"));
     clica(&j, "BtnConsultarSAT");
     clica(&j, "BtnMostra_0");
     clica(&j, "BtnExecuta_0");

@@ -54,3 +54,26 @@ TEST_P(VendaEmulada, AtivaAssociaTestaEVende) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Acessos, VendaEmulada, ::testing::Values("DLL", "INTEGRADOR"));
+
+// A sale whose file and folder names and item text have accents: the UTF-8 file reaches the device byte
+// for byte (the emitted CF-e says "Pão francês"), and the reply is kept under the accented name.
+TEST_P(VendaEmulada, VendaComAcentosNoTextoENoCaminho) {
+    TFQuilora &j = abre();
+    ativa(j);
+    associa(j);
+    QByteArray venda = leArquivo(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
+    venda.replace("Café torrado e moído 500 g", "Pão francês");
+    const QString arquivo = pasta.usuario(QStringLiteral("João/Vendas/pão francês.xml"));
+    escreveArquivo(arquivo, venda);
+    dlg.caixas.clear();
+    clica(&j, "BtnEnviarDadosVenda");
+    achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("codigo123");
+    dlg.proximoArquivo = arquivo;
+    clica(&j, "BtnEscolhe_8");
+    clica(&j, "BtnMostra_8");
+    clica(&j, "BtnExecuta_8");
+    ASSERT_EQ(codigoDaResposta(j), "06000") << j.estado.RetornoMFE.toStdString();
+    const QByteArray emitido = documentoDaResposta(j.estado.RetornoMFE, 6);
+    EXPECT_TRUE(emitido.contains("<xProd>P\xC3\xA3o franc\xC3\xAAs</xProd>")) << emitido.toStdString();
+    EXPECT_EQ(leArquivo(pasta.caminho(QStringLiteral("Retornos/Resp_pão francês.xml"))), emitido);
+}

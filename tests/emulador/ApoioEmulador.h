@@ -6,16 +6,28 @@
 #include "emulator/Dispositivo.h"
 #include "xmlutil/XmlDoc.h"
 
+#include "emulator/Sistema.h"
+
 #include <chrono>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/resource.h>
 #include <thread>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h>
+#else
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using emulador::base64;
@@ -52,10 +64,30 @@ inline std::string cfe(const std::string &cnpjSw, const std::string &sign, const
 
 class Driver {
 public:
-    Driver() { h_ = dlopen(QV_DRIVER_EMULADO, RTLD_NOW | RTLD_LOCAL); }
-    ~Driver() {} // stays loaded, as a console keeps it
-    template <typename F> F f(const char *nome) { return reinterpret_cast<F>(dlsym(h_, nome)); }
+#ifdef _WIN32
+    Driver() {
+        h_ = LoadLibraryW(emulador::sistema::caminho(QV_DRIVER_EMULADO).c_str());
+    }
+    template <typename F> F f(const char *nome) {
+        return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(h_, nome)));
+    }
+    static std::string erro() {
+        return "LoadLibraryW: " + std::to_string(GetLastError());
+    }
+    HMODULE h_;
+#else
+    Driver() {
+        h_ = dlopen(QV_DRIVER_EMULADO, RTLD_NOW | RTLD_LOCAL);
+    }
+    template <typename F> F f(const char *nome) {
+        return reinterpret_cast<F>(dlsym(h_, nome));
+    }
+    static std::string erro() {
+        return dlerror();
+    }
     void *h_;
+#endif
+    ~Driver() {} // stays loaded, as a console keeps it
 };
 
 inline Driver &driver() {
@@ -67,15 +99,16 @@ inline Driver &driver() {
 class Emulador : public ::testing::Test {
 protected:
     void SetUp() override {
-        pasta = fs::temp_directory_path() / ("mfe-teste-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        pasta =
+            fs::temp_directory_path() / ("mfe-teste-" + std::to_string(emulador::sistema::processo()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(pasta);
         fs::create_directories(pasta);
-        setenv("MFE_EMULADOR_DIR", pasta.c_str(), 1);
-        ASSERT_NE(driver().h_, nullptr) << dlerror();
+        emulador::sistema::defineVariavel("MFE_EMULADOR_DIR", emulador::sistema::utf8(pasta));
+        ASSERT_NE(driver().h_, nullptr) << Driver::erro();
     }
     void TearDown() override {
-        unsetenv("MFE_EMULADOR_DIR");
+        emulador::sistema::defineVariavel("MFE_EMULADOR_DIR", "");
         fs::remove_all(pasta);
     }
     void ajustes(const std::string &ini) { std::ofstream(pasta / "mfe-emulador.ini") << ini; }
@@ -85,21 +118,24 @@ protected:
         auto &d = driver();
         ++ns;
         using T = char *;
+
         auto c = [&](size_t i) { return a.size() > i ? const_cast<char *>(a[i].c_str()) : nullptr; };
         if (op == "ConsultarSAT")
-            return d.f<T (*)(int)>("ConsultarSAT")(ns);
+            return d.f<T(MFE_CHAMADA *)(int)>("ConsultarSAT")(ns);
         if (op == "AtivarSAT")
-            return d.f<T (*)(int, int, char *, char *, int)>("AtivarSAT")(ns, n.at(0), c(0), c(1), n.at(1));
+            return d.f<T(MFE_CHAMADA *)(int, int, char *, char *, int)>("AtivarSAT")(ns, n.at(0), c(0), c(1),
+                                                                                     n.at(1));
         if (op == "AssociarAssinatura" || op == "CancelarUltimaVenda")
-            return d.f<T (*)(int, char *, char *, char *)>(op.c_str())(ns, c(0), c(1), c(2));
+            return d.f<T(MFE_CHAMADA *)(int, char *, char *, char *)>(op.c_str())(ns, c(0), c(1), c(2));
         if (op == "TesteFimAFim" || op == "EnviarDadosVenda" || op == "ConfigurarInterfaceDeRede" ||
             op == "ConfigurarInterfaceDeRedeMFE" || op == "ComunicarCertificadoICPBRASIL")
-            return d.f<T (*)(int, char *, char *)>(op.c_str())(ns, c(0), c(1));
+            return d.f<T(MFE_CHAMADA *)(int, char *, char *)>(op.c_str())(ns, c(0), c(1));
         if (op == "ConsultarNumeroSessao")
-            return d.f<T (*)(int, char *, int)>(op.c_str())(ns, c(0), n.at(0));
+            return d.f<T(MFE_CHAMADA *)(int, char *, int)>(op.c_str())(ns, c(0), n.at(0));
         if (op == "TrocarCodigoDeAtivacao")
-            return d.f<T (*)(int, char *, int, char *, char *)>(op.c_str())(ns, c(0), n.at(0), c(1), c(2));
-        return d.f<T (*)(int, char *)>(op.c_str())(ns, c(0));
+            return d.f<T(MFE_CHAMADA *)(int, char *, int, char *, char *)>(op.c_str())(ns, c(0), n.at(0),
+                                                                                       c(1), c(2));
+        return d.f<T(MFE_CHAMADA *)(int, char *)>(op.c_str())(ns, c(0));
     }
     std::string codigo(const std::string &r) { return campos(r).at(1); }
     void ativaEAssocia() {
@@ -142,10 +178,80 @@ template <typename F> inline bool espera(F condicao, int segundos = 20) {
     return true;
 }
 
+// A program of the build started with its arguments (its output dropped), and stopped at the end of the
+// scope.
+class Programa {
+public:
+    explicit Programa(std::vector<std::string> args) {
+#ifdef _WIN32
+        std::wstring linha;
+        for (const std::string &a : args)
+            linha += L"\"" + emulador::sistema::caminho(a).wstring() + L"\" ";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                           &si, &pi)) {
+            CloseHandle(pi.hThread);
+            processo_ = pi.hProcess;
+        }
+#else
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &acoes, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&acoes);
+#endif
+    }
+    ~Programa() {
+#ifdef _WIN32
+        if (processo_) {
+            TerminateProcess(processo_, 1);
+            WaitForSingleObject(processo_, INFINITE);
+            CloseHandle(processo_);
+        }
+#else
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+#endif
+    }
+    Programa(const Programa &) = delete;
+    Programa &operator=(const Programa &) = delete;
+#ifdef _WIN32
+    bool iniciado() const {
+        return processo_ != nullptr;
+    }
+
+private:
+    HANDLE processo_ = nullptr;
+#else
+    bool iniciado() const {
+        return pid_ > 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+#endif
+};
+
 inline long picoDeMemoriaKB() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS m{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m);
+    return static_cast<long>(m.PeakWorkingSetSize / 1024);
+#else
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+#endif
 }
 
 } // namespace teste

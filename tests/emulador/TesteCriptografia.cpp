@@ -8,7 +8,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -76,10 +78,18 @@ std::string pem(X509 *c) {
     return r;
 }
 
-// xmlsec1 verifies the enveloped signature of the document, 'confiavel' the trusted certificate.
+// xmlsec1 verifies the enveloped signature of the document, 'confiavel' the trusted certificate. It is a
+// program of the build machine, which a Windows test cannot start: there OpenSSL alone checks the signatures.
+#ifdef _WIN32
+constexpr bool comXmlsec = false;
+#else
+constexpr bool comXmlsec = true;
+#endif
 bool verificaXmlDsig(const fs::path &pasta, const std::string &xml, X509 *confiavel) {
     std::ofstream(pasta / "doc.xml", std::ios::binary) << xml;
     std::ofstream(pasta / "cert.pem") << pem(confiavel);
+    if (!comXmlsec)
+        return false;
     const std::string cmd = "xmlsec1 --verify --id-attr:Id infCFe --trusted-pem '" +
                             (pasta / "cert.pem").string() + "' '" + (pasta / "doc.xml").string() +
                             "' >/dev/null 2>&1";
@@ -148,11 +158,13 @@ TEST_F(Emulador, ChavesCertificadoEAssinaturasVerificamComOpenSSL) {
     EXPECT_EQ(EVP_PKEY_get_base_id(chaveCsr), EVP_PKEY_RSA);
     EXPECT_EQ(EVP_PKEY_get_bits(chaveCsr), 2048);
     EXPECT_NE(nomeComum(X509_REQ_get_subject_name(csr.get())).find(CNPJ_CONTRIB), std::string::npos);
+#ifndef _WIN32 // no owner-only mode there: the folder is the user's own
     struct stat st {};
     ASSERT_EQ(::stat((pasta / "mfe-emulador.chave.pem").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the device key is for its owner only";
     ASSERT_EQ(::stat((pasta / "mfe-emulador.estado").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the state holds the activation code and network passwords";
+#endif
 
     ASSERT_EQ(codigo(chama("AssociarAssinatura",
                            {CODIGO, CNPJ_SW + CNPJ_CONTRIB, emulador::AssinaturaDesenvolvimento})),
@@ -165,7 +177,9 @@ TEST_F(Emulador, ChavesCertificadoEAssinaturasVerificamComOpenSSL) {
     EXPECT_EQ(EVP_PKEY_eq(X509_get0_pubkey(cert.get()), chaveCsr), 1)
         << "the certificate is of the device key";
     EXPECT_EQ(X509_verify(cert.get(), X509_get0_pubkey(cert.get())), 1) << "self-issued";
-    EXPECT_TRUE(verificaXmlDsig(pasta, venda.xml, cert.get()));
+    if (comXmlsec) {
+        EXPECT_TRUE(verificaXmlDsig(pasta, venda.xml, cert.get()));
+    }
     // The issuer's address is in the state of the key.
     EXPECT_EQ(venda.resposta.at(8).substr(3, 2), "35");
     EXPECT_EQ(venda.doc.texto(venda.doc.primeiro("//CFe/infCFe/emit/enderEmit/xMun")), "SAO PAULO");
@@ -182,13 +196,17 @@ TEST_F(Emulador, ChavesCertificadoEAssinaturasVerificamComOpenSSL) {
     // Any change to the signed document is caught.
     std::string adulterado = venda.xml;
     adulterado.replace(adulterado.find("<vCFe>5.02</vCFe>"), 17, "<vCFe>0.02</vCFe>");
-    EXPECT_FALSE(verificaXmlDsig(pasta, adulterado, cert.get()));
+    if (comXmlsec) {
+        EXPECT_FALSE(verificaXmlDsig(pasta, adulterado, cert.get()));
+    }
 
     const Emitido canc = emitido(chama(
         "CancelarUltimaVenda", {CODIGO, venda.resposta.at(8),
                                 cancelamento(venda.resposta.at(8), emulador::AssinaturaDesenvolvimento)}));
     ASSERT_EQ(canc.resposta.at(1), "07000");
-    EXPECT_TRUE(verificaXmlDsig(pasta, canc.xml, cert.get()));
+    if (comXmlsec) {
+        EXPECT_TRUE(verificaXmlDsig(pasta, canc.xml, cert.get()));
+    }
     EXPECT_TRUE(
         verificaRsaSha256(X509_get0_pubkey(cert.get()),
                           canc.resposta.at(8).substr(3) + "|" + canc.resposta.at(7) + "|5.02|11144477735",
@@ -262,7 +280,9 @@ TEST_F(Emulador, CertificadoIcpBrasilSoComAChaveDoSAT) {
     ASSERT_EQ(venda.resposta.at(1), "06000");
     Cert instalado = certificadoDe(venda.doc);
     EXPECT_EQ(pem(instalado.get()), certificado);
-    EXPECT_TRUE(verificaXmlDsig(pasta, venda.xml, ac.cert.get()));
+    if (comXmlsec) {
+        EXPECT_TRUE(verificaXmlDsig(pasta, venda.xml, ac.cert.get()));
+    }
 
     // Renewal: a new key waits for its certificate while the device keeps signing with the installed one.
     auto renovacao = campos(chama("AtivarSAT", {CODIGO, CNPJ_CONTRIB}, {3, 23}));

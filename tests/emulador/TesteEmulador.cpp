@@ -1,20 +1,16 @@
-// The emulated device through the driver library's C entries, loaded with dlopen as a console does.
+// The emulated device through the driver library's C entries, loaded as a console loads it.
 #include "emulador/ApoioEmulador.h"
 
 #include <libxml/parser.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 
 TEST_F(Emulador, VidaCompletaDoEquipamento) {
     EXPECT_EQ(chama("ConsultarSAT"), "000101|08000|SAT em operação||");
@@ -344,17 +340,11 @@ TEST_F(Emulador, IntegradorLimpaRespostasPelaMetadeERespondeRequisicaoIlegivel) 
            "<Metodo Nome=\"ConsultarUltimaSessaoFiscal\"><Parametros><Parametro><Nome>numeroSessao</Nome>"
            "<Valor>42</Valor></Parametro><Parametro><Nome>codigoDeAtivacao</Nome><Valor>senha1234</Valor>"
            "</Parametro></Parametros></Metodo></Componente></Integrador>";
-    const std::string programa = QV_DIST "/integrador-emulador", pastaRaiz = raiz.string(),
-                      dispositivo = pasta.string();
-    char *argv[] = {const_cast<char *>(programa.c_str()),    const_cast<char *>("--pasta"),
-                    const_cast<char *>(pastaRaiz.c_str()),   const_cast<char *>("--dispositivo"),
-                    const_cast<char *>(dispositivo.c_str()), nullptr};
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&acoes);
+    std::optional<Programa> integrador;
+    integrador.emplace(std::vector<std::string>{QV_INTEGRADOR_EMULADO, "--pasta",
+                                                emulador::sistema::utf8(raiz), "--dispositivo",
+                                                emulador::sistema::utf8(pasta)});
+    ASSERT_TRUE(integrador->iniciado());
     std::map<std::string, std::string> respostas; // identifier: retorno, or Erro/Valor
     const bool responderam = espera([&] {
         for (const auto &e : fs::directory_iterator(raiz / "Output"))
@@ -369,9 +359,7 @@ TEST_F(Emulador, IntegradorLimpaRespostasPelaMetadeERespondeRequisicaoIlegivel) 
             }
         return respostas.size() == 2;
     });
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    integrador.reset();
     ASSERT_TRUE(responderam);
     EXPECT_FALSE(fs::exists(raiz / "Output" / "ConsultarMFe-1-1.xml.parcial"));
     // A request that cannot be read is answered under the identifier its file name carries.

@@ -137,7 +137,7 @@ TEST_F(Janela, TrocaDeModoEDriver) {
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE), QStringLiteral("9.8.7"));
     TFQuilora &j = abre();
     dlg.caixas.clear();
-    const QString sufixoDll = QStringLiteral("  --  Acesso pela DLL: libmfe.so  --  Versão: 9.8.7");
+    const QString sufixoDll = "  --  Acesso pela DLL: " + Plataforma::nomeDriver() + "  --  Versão: 9.8.7";
     clica(&j, "RadioAcesso_0");
     EXPECT_EQ(j.windowTitle(), TituloInicial + sufixoDll);
     EXPECT_EQ(j.versaoDLL, QStringLiteral("Versão da DLL: 9.8.7"));
@@ -164,7 +164,7 @@ TEST_F(Janela, DriverAusente) {
     dlg.caixas.clear();
     clica(&j, "RadioAcesso_0");
     ASSERT_EQ(dlg.caixas.size(), 1);
-    EXPECT_EQ(dlg.caixas[0].texto, QStringLiteral("DLL: \"libmfe.so\" Não encontrada"));
+    EXPECT_EQ(dlg.caixas[0].texto, "DLL: \"" + Plataforma::nomeDriver() + "\" Não encontrada");
     EXPECT_EQ(botoesHabilitados(j), 0);
     EXPECT_EQ(j.windowTitle(), TituloInicial);
     EXPECT_TRUE(j.NomeDLL.isEmpty());
@@ -452,8 +452,13 @@ TEST_F(Janela, PartidaNaoRegravaOAcessoDoIni) {
 TEST_F(Janela, DriverIndicadoNoIni) {
     // The vendor's driver where its installer put it: [DLL] CAMINHO=, absolute or from the program folder.
     // A path that does not lead to a library never falls back on the one beside the executable.
+#ifdef Q_OS_WIN
+    const QString fora = pasta.usuario("fabricante/fabricante.dll");
+    escreveArquivo(fora, leArquivo(QStringLiteral(QV_BIN "/libmfe_teste-2.3.dll")));
+#else
     const QString fora = pasta.usuario("fabricante/libfabricante.so.2.3");
     escreveArquivo(fora, leArquivo(QStringLiteral(QV_DRIVER_TESTE)));
+#endif
     escreveArquivo(pasta.caminho("drivers/libmfe.so"), leArquivo(QStringLiteral(QV_DRIVER_TESTE)));
     escreveArquivo(pasta.caminho("quebrado.so"), "isto nao e uma biblioteca");
     pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE), QStringLiteral("9.8.7"));
@@ -467,7 +472,7 @@ TEST_F(Janela, DriverIndicadoNoIni) {
         {"drivers/libmfe.so",
          "  --  Acesso pela DLL: " + QDir::toNativeSeparators("drivers/libmfe.so") + "  --  Versão: ",
          {}},
-        {"", "  --  Acesso pela DLL: libmfe.so  --  Versão: 9.8.7", {}},
+        {"", "  --  Acesso pela DLL: " + Plataforma::nomeDriver() + "  --  Versão: 9.8.7", {}},
         {pasta.usuario("nada/libmfe.so"),
          {},
          "DLL: \"" + QDir::toNativeSeparators(pasta.usuario("nada/libmfe.so")) + "\" Não encontrada"},

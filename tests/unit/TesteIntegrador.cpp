@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#ifdef Q_OS_LINUX
 #include <sys/fsuid.h>
+#endif
 #include <thread>
 
 using namespace UIntegrador;
@@ -326,12 +328,16 @@ TEST(RespostaIntegrador, RetornoEmCdataEntreEspacos) {
         {"  000001|08000||  ", "  000001|08000||  "}, // no section: the blanks are the text's own
     };
     for (const auto &c : casos) {
-        const QByteArray d = "<Integrador><Identificador><Valor>1</Valor></Identificador><Resposta><retorno>" +
-                             c.retorno + "</retorno></Resposta></Integrador>";
+        const QByteArray d =
+            "<Integrador><Identificador><Valor>1</Valor></Identificador><Resposta><retorno>" + c.retorno +
+            "</retorno></Resposta></Integrador>";
         EXPECT_EQ(leArquivoResposta(d, 1).retorno, c.esperado) << c.retorno.toStdString();
     }
 }
 
+// Linux only: a thread cannot take another user's file identity on Windows, where a folder's permissions
+// are access lists of the user running the test.
+#ifdef Q_OS_LINUX
 namespace {
 // The calling thread touches files as an unprivileged user: the test's way to meet a folder it may not
 // write even when it runs as root.
@@ -364,6 +370,7 @@ TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
                              "Verifique as permissões da pasta.")
                   .arg(QDir::toNativeSeparators(raiz.filePath("Input"))));
 }
+#endif
 
 TEST_F(Coleta, MarcaDeOrdemDeBytes) {
     resposta("bom.xml", "\xEF\xBB\xBF" + doc("9", "000009|08000|opera\xC3\xA7\xC3\xA3o||"));
