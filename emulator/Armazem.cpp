@@ -91,8 +91,7 @@ Estado novoEquipamento() {
                             "rede padrão (DHCP)"};
     for (int ciclo = 1; ciclo <= 3; ++ciclo)
         for (const char *etapa : etapas)
-            e.log.push_back(b + "|SAT|info|autoteste " + std::to_string(ciclo) + ": " + etapa +
-                            ": ok");
+            e.log.push_back(b + "|SAT|info|autoteste " + std::to_string(ciclo) + ": " + etapa + ": ok");
     e.log.push_back(b + "|SAT|info|equipamento pronto, aguardando ativação");
     return e;
 }
@@ -114,7 +113,8 @@ std::string comPastas(std::string pasta) {
 }
 } // namespace
 
-Armazem::Armazem(std::string pasta) : pasta_(comPastas(std::move(pasta))), trava_(pasta_ + "/mfe-emulador.trava") {}
+Armazem::Armazem(std::string pasta)
+    : pasta_(comPastas(std::move(pasta))), trava_(pasta_ + "/mfe-emulador.trava") {}
 
 Armazem::~Armazem() = default;
 
@@ -345,7 +345,8 @@ void Armazem::salva() {
         if (valor.empty() ? sistema::remove(caminho) : sistema::gravaAtomico(caminho, valor, true))
             gravados_.*a.campo = valor;
     }
-    if (sistema::gravaAtomico(arquivoEstado(), serializa(estado_), true) && !sistema::selo(arquivoEstado(), selo_))
+    if (sistema::gravaAtomico(arquivoEstado(), serializa(estado_), true) &&
+        !sistema::selo(arquivoEstado(), selo_))
         selo_ = {};
 }
 

@@ -266,7 +266,8 @@ int main(int argc, char **argv) {
                 emulador::Ajustes aj = emulador::leAjustes(sistema::utf8(o.dispositivo / "mfe-emulador.ini"));
                 retorno = responde(armazem, aj, req);
             } catch (const std::exception &e) {
-                erro = std::string("Requisição ilegível (") + sistema::utf8(arq.filename()) + "): " + e.what();
+                erro =
+                    std::string("Requisição ilegível (") + sistema::utf8(arq.filename()) + "): " + e.what();
             }
             fs::remove(arq, ec);
             std::cout << agora() << " " << sistema::utf8(arq.filename()) << " "

@@ -152,7 +152,9 @@ QString textoDoErro(DWORD codigo) {
                                    nullptr, codigo, 0, reinterpret_cast<wchar_t *>(&texto), 0, nullptr);
     QString r = n ? QString::fromWCharArray(texto, static_cast<qsizetype>(n)).trimmed() : QString();
     LocalFree(texto);
-    return QStringLiteral("%1 (código %2)").arg(r.isEmpty() ? QStringLiteral("erro do sistema") : r).arg(codigo);
+    return QStringLiteral("%1 (código %2)")
+        .arg(r.isEmpty() ? QStringLiteral("erro do sistema") : r)
+        .arg(codigo);
 }
 } // namespace
 
@@ -196,7 +198,8 @@ void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {
         WORD lingua, paginaDeCodigo;
     } *traducao = nullptr;
     UINT n = 0;
-    if (!VerQueryValueW(registro.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&traducao), &n) ||
+    if (!VerQueryValueW(registro.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&traducao),
+                        &n) ||
         n < sizeof(Traducao))
         throw falha(GetLastError());
     const QString chave = QStringLiteral("\\StringFileInfo\\%1%2\\")
