@@ -174,23 +174,17 @@ bool FormExtrato::mostra(const QByteArray &documento, const QString &origem, con
     return true;
 }
 
-bool FormExtrato::abre(const QString &arquivo, const QString &cfeCancelado) {
+std::optional<QByteArray> FormExtrato::le(const QString &arquivo) {
     QString erro;
-    const auto dados = Arquivos::le(arquivo, erro);
-    if (!dados) {
+    auto dados = Arquivos::le(arquivo, erro);
+    if (!dados)
         Dialogos::atual().mensagem(this, erro);
-        return false;
-    }
-    QByteArray cancelado;
-    if (!cfeCancelado.isEmpty()) {
-        const auto c = Arquivos::le(cfeCancelado, erro);
-        if (!c) {
-            Dialogos::atual().mensagem(this, erro);
-            return false;
-        }
-        cancelado = *c;
-    }
-    return mostra(*dados, arquivo, cancelado);
+    return dados;
+}
+
+bool FormExtrato::abre(const QString &arquivo, const QByteArray &cfeCancelado) {
+    const auto dados = le(arquivo);
+    return dados && mostra(*dados, arquivo, cfeCancelado);
 }
 
 void FormExtrato::refaz() {
@@ -230,16 +224,13 @@ void FormExtrato::BtnCFeCanceladoClick() {
     const QString arquivo = escolhe(this, QStringLiteral("Abrir o CF-e cancelado"), FiltroXml, {}, false);
     if (arquivo.isEmpty())
         return;
-    QString erro;
-    const auto dados = Arquivos::le(arquivo, erro);
-    if (!dados) {
-        Dialogos::atual().mensagem(this, erro);
+    const auto dados = le(arquivo);
+    if (!dados)
         return;
-    }
     // The sale must be the one this cancellation cancels; if not, what was shown stays.
+    QString erro;
     if (!monta(documento_, *dados, &erro)) {
         Dialogos::atual().mensagem(this, erro);
-        monta(documento_, cancelado_, &erro);
         return;
     }
     cancelado_ = *dados;

@@ -44,8 +44,8 @@ public:
     // the file it came from, for the window's title and the PDF's suggested name. A document that gives no
     // receipt is a message, and the window keeps what it showed.
     bool mostra(const QByteArray &documento, const QString &origem, const QByteArray &cfeCancelado = {});
-    // The same from files; a file that cannot be read is a message.
-    bool abre(const QString &arquivo, const QString &cfeCancelado = {});
+    // The same from a file; a file that cannot be read is a message.
+    bool abre(const QString &arquivo, const QByteArray &cfeCancelado = {});
 
     // What is shown: nothing before the first receipt.
     const Extrato::Modelo *modelo() const { return modelo_ ? &*modelo_ : nullptr; }
@@ -65,6 +65,8 @@ private:
     void refaz();
     bool monta(const QByteArray &documento, const QByteArray &cancelado, QString *erro);
     QString nomeSugerido(const QString &extensao) const;
+    // The file's bytes; nothing, and a message naming the file, when it cannot be read.
+    std::optional<QByteArray> le(const QString &arquivo);
 
     QComboBox *cboLargura_;
     QCheckBox *chkResumido_;

@@ -98,14 +98,8 @@ void PaginaDocumentoCFe::documentoGuardado(const Decodificacao::Documento &d, co
 }
 
 void PaginaDocumentoCFe::BtnExtratoClick() {
-    QString erro;
-    const auto dados = Arquivos::le(arquivoSalvo(), erro);
-    if (!dados) {
-        Dialogos::atual().mensagem(this, erro);
-        return;
-    }
     FormExtrato *f = FormExtrato::daJanela(this);
-    if (!f->mostra(*dados, arquivoSalvo(), cfeCancelado()))
+    if (!f->abre(arquivoSalvo(), cfeCancelado()))
         return;
     f->show();
     f->raise();

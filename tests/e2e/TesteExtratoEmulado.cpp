@@ -35,14 +35,6 @@ protected:
         ConsoleEmulado::SetUp();
         ini(QStringLiteral("DLL"));
     }
-    void vende(TFQuilora &j) {
-        clica(&j, "BtnEnviarDadosVenda");
-        achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("codigo123");
-        achar<QLineEdit>(&j, "EdtCFe")->setText(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
-        clica(&j, "BtnMostra_8");
-        clica(&j, "BtnExecuta_8");
-        ASSERT_EQ(codigoDaResposta(j), "06000") << j.estado.RetornoMFE.toStdString();
-    }
 };
 
 TEST_F(ExtratoEmulado, VendaSalvaImprimeERecusaOQueNaoEExtrato) {

@@ -386,7 +386,8 @@ TEST_F(Janela, StatusDecodificadoNosDoisAcessos) {
         const QStringList memo = linhas(j.pagina(c.pagina)->MemoResposta()->toPlainText());
         EXPECT_EQ(memo.mid(memo.size() - c.bloco.size() - 1),
                   QStringList(Texto::paraExibicao(c.resposta)) + c.bloco);
-        EXPECT_EQ(j.pagina(c.pagina)->PC()->currentIndex(), 1);
+        // A successful status opens the device panel; another reply stays on "Resposta".
+        EXPECT_EQ(j.pagina(c.pagina)->PC()->currentIndex(), c.resposta.contains("|10000|") ? 4 : 1);
         return memo;
     };
     for (const auto &c : casos) {
