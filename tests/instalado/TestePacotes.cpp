@@ -87,6 +87,7 @@ TEST(Pacotes, ArquivosECampos) {
                              "/usr/share/metainfo/br.com.orvalen.quiloravoda.metainfo.xml",
                              "/usr/share/icons/hicolor/scalable/apps/quiloravoda.svg",
                              "/usr/share/man/man1/quiloravoda.1.gz",
+                             "/usr/share/man/man1/quilora-cli.1.gz",
                              "/usr/share/doc/quiloravoda/copyright",
                              "/usr/share/doc/quiloravoda/changelog.gz"};
     for (const QString &t : Tamanhos)
