@@ -211,7 +211,7 @@ TEST_F(PacoteInstalado, ConsoleVendeComOEmuladorEGuardaNaPastaDoUsuario) {
     EXPECT_EQ(dlg.textos().value(dlg.caixas.size() - 1), "CFe de retorno salvo na pasta " +
                                                              QDir::toNativeSeparators(dados("Retornos")) +
                                                              " com nome: Resp_venda.xml");
-    EXPECT_TRUE(leArquivo(casa.filePath("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
+    EXPECT_TRUE(leArquivo(dados("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
     EXPECT_EQ(PerfilIni::le(dados("QuiloraVoda.ini"), "DEFAULT", "ACESSO"), "DLL");
     EXPECT_TRUE(QFileInfo::exists(dados("mfe-emulador/mfe-emulador.estado")));
 
