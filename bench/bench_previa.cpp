@@ -10,9 +10,10 @@
 namespace {
 
 void BM_AbrePrevia500Itens(benchmark::State &s) {
+    const QByteArray &cfe = cfe500(); // emitted once, outside the measure
     for (auto _ : s) {
         FormExtrato f;
-        f.mostra(cfe500(), QStringLiteral("venda.xml"));
+        f.mostra(cfe, QStringLiteral("venda.xml"));
         f.show();
         // Painted before it returns: the window and the part of the receipt it shows.
         f.repaint();
