@@ -64,6 +64,13 @@ TEST_F(ExtratoEmulado, VendaSalvaImprimeERecusaOQueNaoEExtrato) {
         QRegularExpression("TOTAL R\\$\\s+" + QRegularExpression::escape(total)).match(texto).hasMatch())
         << texto.toStdString();
     EXPECT_EQ(dlg.caixas.size(), 1);
+    // A PDF that cannot be written: the reason in an error box, nothing left behind.
+    dlg.caixas.clear();
+    dlg.proximoArquivo = pasta.caminho("extratos/venda.pdf/x.pdf");
+    clica(f, "BtnSalvarPdf");
+    ASSERT_EQ(dlg.caixas.size(), 1);
+    EXPECT_EQ(dlg.caixas[0].tipo, "erro");
+    EXPECT_TRUE(dlg.caixas[0].texto.contains("x.pdf")) << dlg.caixas[0].texto.toStdString();
 
     // The options lay the receipt out again; "Imprimir" draws the same receipt on the printer.
     achar<QComboBox>(f, "CboLarguraExtrato")->setCurrentIndex(1);
