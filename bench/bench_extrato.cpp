@@ -10,8 +10,9 @@
 namespace {
 
 void BM_Modelo500Itens(benchmark::State &s) {
+    const QByteArray &cfe = cfe500(); // emitted once, outside the measure
     for (auto _ : s)
-        benchmark::DoNotOptimize(Extrato::extrato(cfe500(), {}));
+        benchmark::DoNotOptimize(Extrato::extrato(cfe, {}));
 }
 BENCHMARK(BM_Modelo500Itens)->Unit(benchmark::kMillisecond);
 
