@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <utility>
 
@@ -55,4 +56,8 @@ QString Dialogos::escolheArquivo(QFileDialog *dialogo) {
 void Dialogos::abreUrl(const QUrl &url) {
     // What the desktop does when nothing can open the target is the desktop's own business.
     QDesktopServices::openUrl(url);
+}
+
+bool Dialogos::imprime(QPrintDialog *dialogo) {
+    return dialogo->exec() == QDialog::Accepted;
 }

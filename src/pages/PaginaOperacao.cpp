@@ -362,6 +362,7 @@ void PaginaOperacao::BtnExecutaClick() {
     }
     janela().CursorDefault();
     pc_->setCurrentIndex(1);
+    respostaMostrada();
 }
 
 void PaginaOperacao::mostraResposta() {
