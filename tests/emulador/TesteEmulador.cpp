@@ -321,10 +321,13 @@ TEST_F(Emulador, DocumentoEnormeRecusadoSemSerCopiado) {
     using T = char *;
     auto &d = driver();
     const long antes = picoDeMemoriaKB(); // the document itself is already counted
-    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *)>("EnviarDadosVenda")(++ns, cod, doc)), "06005");
-    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *)>("TesteFimAFim")(++ns, cod, doc)), "09099");
-    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *)>("ConfigurarInterfaceDeRede")(++ns, cod, doc)), "12002");
-    EXPECT_EQ(codigo(d.f<T (*)(int, char *, char *, char *)>("CancelarUltimaVenda")(++ns, cod, chave, doc)),
+    EXPECT_EQ(codigo(d.f<T(MFE_CHAMADA *)(int, char *, char *)>("EnviarDadosVenda")(++ns, cod, doc)),
+              "06005");
+    EXPECT_EQ(codigo(d.f<T(MFE_CHAMADA *)(int, char *, char *)>("TesteFimAFim")(++ns, cod, doc)), "09099");
+    EXPECT_EQ(codigo(d.f<T(MFE_CHAMADA *)(int, char *, char *)>("ConfigurarInterfaceDeRede")(++ns, cod, doc)),
+              "12002");
+    EXPECT_EQ(codigo(d.f<T(MFE_CHAMADA *)(int, char *, char *, char *)>("CancelarUltimaVenda")(++ns, cod,
+                                                                                               chave, doc)),
               "07007");
     EXPECT_LT(picoDeMemoriaKB() - antes, 40 * 1024) << "KB more at the peak";
 }
