@@ -1,9 +1,10 @@
 # Installs, on Debian 12, the packages the build and the tests need that are missing. Sourced by run.sh
 # and test.sh.
 qv_dependencias() {
-    # libssl-dev: the emulator's cryptography (only the emulator links it).
+    # libssl-dev: the emulator's cryptography (only the emulator links it). libqt6sql6-sqlite: the SQLite
+    # driver of Qt SQL, for the call history.
     local pacotes=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev
-                   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev "$@")
+                   libqt6sql6-sqlite libgtest-dev libgmock-dev libbenchmark-dev libssl-dev "$@")
     local faltam=()
     for p in "${pacotes[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltam+=("$p")

@@ -140,10 +140,7 @@ std::vector<Argumento> PaginaCancelarUltimaVenda::argumentosChamada() const {
 }
 
 void PaginaCancelarUltimaVenda::decodificaResposta() {
-    const auto saida = Arquivos::Saida::RetornoCancelamento;
-    apresenta(Cancelamento::decodificaCancelamento(estado_.RetornoMFE), saida, nomeNaChamada_,
-              QStringLiteral("CFeCanc de retorno salvo na pasta Retornos com nome: ") +
-                  Arquivos::nomeSaida(saida, nomeNaChamada_));
+    apresenta();
 }
 
 QStringList PaginaCancelarUltimaVenda::analisa() const {

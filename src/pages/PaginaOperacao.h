@@ -77,6 +77,10 @@ protected:
     virtual void antesDaChamada() {}
     // Page-specific lines after the reply string.
     virtual void decodificaResposta() {}
+    // The name the call's returned document is kept under (pages that keep one), for the call's record.
+    virtual QString documentoDaChamada() const { return {}; }
+    // A file the page kept from the reply of the call in progress, for the call's record.
+    void registraArquivo(const QString &caminho) { arquivosDaChamada_ << caminho; }
 
     // "Analisar": the page's findings, one line each in the order of its checks, from the widget-free
     // functions of Analise; empty when all is well. The base shows them.
@@ -113,7 +117,10 @@ protected:
 
 private:
     QStringList respostaPendente_; // lines added while mostraResposta fills the memo
+    QStringList arquivosDaChamada_; // files kept from the reply of the call in progress
     void descarregaPendentes();    // the pending lines into the reply memo
+    // The activation code among the call's arguments, remembered for the history's "Recuperar".
+    void lembraCodigo(const std::vector<Argumento> &args);
     // A failure that ends an action: the cursor restored, the reason in an error box.
     void falha(const std::exception &e);
     bool preenchendoResposta_ = false;

@@ -3,6 +3,7 @@
 #include "logic/Analise.h"
 #include "logic/Arquivos.h"
 #include "logic/Cancelamento.h"
+#include "logic/DocumentosRetornados.h"
 #include "logic/Texto.h"
 #include "logic/Venda.h"
 #include "pages/Dialogos.h"
@@ -91,8 +92,14 @@ QString PaginaDocumentoCFe::nomeEscolhido() const {
     return Arquivos::nomeParte(Texto::aparado(caminho_->text()));
 }
 
-bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, Arquivos::Saida saida,
-                                   const QString &nome, const QString &salvo) {
+QString PaginaDocumentoCFe::documentoDaChamada() const {
+    return DocumentosRetornados::daOperacao(QLatin1String(op_.nome))->nome(nomeNaChamada_);
+}
+
+bool PaginaDocumentoCFe::apresenta() {
+    const DocumentosRetornados::Guarda &g = *DocumentosRetornados::daOperacao(QLatin1String(op_.nome));
+    const Respostas::DocumentoRetornado r = g.decodifica(estado_.RetornoMFE);
+    const QString nome = documentoDaChamada();
     if (!r.sucesso)
         return false;
     janela().CursorDefault();
@@ -100,12 +107,13 @@ bool PaginaDocumentoCFe::apresenta(const Respostas::DocumentoRetornado &r, Arqui
         Dialogos::atual().mensagem(this, *r.mensagem);
     for (const QString &l : r.linhas)
         adicionaResposta(l);
-    const QString arquivo = Arquivos::caminhoSaida(janela().pastaDados(), saida, nome);
+    const QString arquivo = Arquivos::caminhoSaida(janela().pastaDados(), g.saida, nome);
     if (!r.completo || !gravaOuAvisa(this, arquivo, r.documento))
         return false;
+    registraArquivo(arquivo);
     nomeSalvo_ = nome;
     salvo_ = arquivo;
-    Dialogos::atual().mensagem(this, salvo);
+    Dialogos::atual().mensagem(this, g.salvo(nome));
     btnNaveg_->setEnabled(true);
     return true;
 }
@@ -140,19 +148,13 @@ bool PaginaTesteFimAFim::antesDeMostrar() {
     return true;
 }
 
-namespace {
-// The test's returned CF-e is always kept under one name.
-const QString NomeFimAFim = QStringLiteral("CFeFimAFim.xml");
-} // namespace
-
 void PaginaTesteFimAFim::decodificaResposta() {
-    apresenta(Venda::decodificaFimAFim(estado_.RetornoMFE), Arquivos::Saida::Retorno, NomeFimAFim,
-              QStringLiteral("CFe de retorno salvo na pasta Retornos"));
+    apresenta();
 }
 
 void PaginaTesteFimAFim::BtnBrowserClick() {
-    // The returned test CF-e, not the chosen input file.
-    abreSeExiste(Arquivos::caminhoSaida(janela().pastaDados(), Arquivos::Saida::Retorno, NomeFimAFim));
+    // The returned test CF-e (always kept under one name), not the chosen input file.
+    abreSeExiste(Arquivos::caminhoSaida(janela().pastaDados(), Arquivos::Saida::Retorno, documentoDaChamada()));
 }
 
 // Page 8
@@ -185,10 +187,7 @@ void PaginaEnviarDadosVenda::antesDaChamada() {
 }
 
 void PaginaEnviarDadosVenda::decodificaResposta() {
-    const auto saida = Arquivos::Saida::Retorno;
-    if (apresenta(Venda::decodificaVenda(estado_.RetornoMFE), saida, nomeNaChamada_,
-                  QStringLiteral("CFe de retorno salvo na pasta Retornos com nome: ") +
-                      Arquivos::nomeSaida(saida, nomeNaChamada_)))
+    if (apresenta())
         btnGeraXmlCanc_->setEnabled(true);
 }
 

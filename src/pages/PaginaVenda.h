@@ -44,10 +44,12 @@ protected:
     QStringList analisa() const override; // the activation code (page 4 does not check its file)
     // The reply's "Abrir no Browser" waits for the next success; the chosen file's name is kept.
     void antesDaChamada() override;
-    // A successful reply: shows its message, adds the lines and keeps the returned document as the 'saida'
-    // file of 'nome'; once kept, says 'salvo' and enables the reply's "Abrir no Browser". True once kept.
-    bool apresenta(const Respostas::DocumentoRetornado &r, Arquivos::Saida saida, const QString &nome,
-                   const QString &salvo);
+    // A successful reply: shows its message, adds the lines and keeps the returned document where the
+    // operation keeps it (DocumentosRetornados), under the name chosen for the call; once kept, says so and
+    // enables the reply's "Abrir no Browser". True once kept.
+    bool apresenta();
+    // The name the returned document of the call in progress is kept under.
+    QString documentoDaChamada() const override;
     // The file kept by the last successful call (empty before the first): what the reply's buttons act on,
     // whatever the path edit holds by then.
     QString arquivoSalvo() const { return salvo_; }

@@ -21,9 +21,9 @@ inline QString resposta(TFQuilora &j, int p) {
 // The Integrador emulator as its own process, on a root folder of the test's.
 class ProcessoIntegrador {
 public:
-    ProcessoIntegrador(const QString &raiz, const QString &dispositivo) {
+    ProcessoIntegrador(const QString &raiz, const QString &dispositivo, const QStringList &opcoes = {}) {
         p.setProgram(QStringLiteral(QV_DIST "/integrador-emulador"));
-        p.setArguments({"--pasta", raiz, "--dispositivo", dispositivo});
+        p.setArguments(QStringList{"--pasta", raiz, "--dispositivo", dispositivo} + opcoes);
         p.start();
         // Ready once it says so (it has made Input and Output by then).
         while (!p.readAllStandardOutput().contains("pronto") && p.waitForReadyRead(10000)) {

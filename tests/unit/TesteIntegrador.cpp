@@ -1,14 +1,13 @@
 // Request files byte for byte, and reply collection against real files in a temporary Output folder.
 #include "access/Catalogo.h"
 #include "access/UIntegrador.h"
-#include "comum/Impressao.h"
+#include "comum/Apoio.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
 #include <thread>
 
 using namespace UIntegrador;
@@ -331,19 +330,6 @@ TEST(RespostaIntegrador, RetornoEmCdataEntreEspacos) {
         EXPECT_EQ(leArquivoResposta(d, 1).retorno, c.esperado) << c.retorno.toStdString();
     }
 }
-
-namespace {
-// The calling thread touches files as an unprivileged user: the test's way to meet a folder it may not
-// write even when it runs as root.
-class ComoOutroUsuario {
-public:
-    ComoOutroUsuario() : anterior_(static_cast<int>(setfsuid(65534))) {}
-    ~ComoOutroUsuario() { setfsuid(static_cast<uid_t>(anterior_)); }
-
-private:
-    int anterior_;
-};
-} // namespace
 
 TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
     QTemporaryDir raiz;
