@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencias.sh
-# xmlsec1: a standard verifier of the XML signatures the emulator emits.
-qv_dependencias xmlsec1
+# xmlsec1: a standard verifier of the XML signatures the emulator emits. zbar-tools and poppler-utils
+# read receipts back: their codes (zbarimg) and the text and pages of their PDF (pdftotext, pdftoppm).
+# lintian, desktop-file-validate (desktop-file-utils) and appstreamcli (appstream) check the Debian packages.
+qv_dependencias xmlsec1 zbar-tools poppler-utils lintian desktop-file-utils appstream
 export QT_QPA_PLATFORM=offscreen
 qv_compila build
 (cd build && ctest --output-on-failure -j"$(nproc)")

@@ -3,7 +3,7 @@
 #include "JanelaDeMedida.h"
 #include "access/Catalogo.h"
 #include "pages/EstadoConsole.h"
-#include "pages/PaginaExtrairLogs.h"
+#include "pages/PaginaOperacao.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +25,7 @@ QByteArray respostaComLog(qsizetype bytes) {
 void LogDe5MBNoMemo(benchmark::State &s) {
     JanelaDeMedida janela;
     EstadoConsole estado(janela);
-    PaginaExtrairLogs pagina(Catalogo::porPagina(7), estado);
+    PaginaCodigo pagina(Catalogo::porPagina(7), estado);
     pagina.resize(600, 500);
     pagina.show();
     pagina.PC()->setCurrentIndex(1);

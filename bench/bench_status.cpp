@@ -4,7 +4,7 @@
 #include "access/Catalogo.h"
 #include "access/UIntegrador.h"
 #include "logic/StatusOperacional.h"
-#include "pages/PaginaStatus.h"
+#include "pages/PaginaOperacao.h"
 #include "xmlutil/XmlDoc.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ void preenche(benchmark::State &s, bool integrador) {
         "<retorno>" +
         QByteArray::fromStdString(xmlutil::escapaTexto(respostaStatusMFE().toStdString())) +
         "</retorno></Resposta></Metodo></Componente></Integrador>";
-    PaginaStatusMFE pagina(Catalogo::porPagina(15), estado);
+    PaginaCodigo pagina(Catalogo::porPagina(15), estado);
     pagina.resize(600, 500);
     pagina.show();
     for (auto _ : s) {

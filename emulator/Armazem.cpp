@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -128,9 +129,27 @@ Estado novoEquipamento() {
 
 } // namespace
 
+std::string pastaPadraoDispositivo(const std::string &pastaDoPrograma) {
+    // Tried, since permissions alone do not say it (root, a read-only mount).
+    std::string prova = pastaDoPrograma + "/.mfe-emulador-XXXXXX";
+    const int fd = ::mkstemp(prova.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(prova.c_str());
+        return pastaDoPrograma;
+    }
+    const char *xdg = std::getenv("XDG_DATA_HOME");
+    const char *home = std::getenv("HOME");
+    const std::filesystem::path base =
+        xdg && *xdg ? std::filesystem::path(xdg)
+                    : std::filesystem::path(home && *home ? home : ".") / ".local/share";
+    return (base / "QuiloraVoda" / "mfe-emulador").string();
+}
+
 Armazem::Armazem(std::string pasta) : pasta_(std::move(pasta)) {
-    ::mkdir(pasta_.c_str(), 0755);
-    ::mkdir((pasta_ + "/sessoes").c_str(), 0755);
+    // The folder may be new, its parents too (the user's data folder on a first run).
+    std::error_code ec;
+    std::filesystem::create_directories(pasta_ + "/sessoes", ec);
     trava_ = ::open((pasta_ + "/mfe-emulador.trava").c_str(), O_RDWR | O_CREAT, 0644);
 }
 

@@ -10,6 +10,13 @@
 
 namespace emulador {
 
+// The device's folder when none is named (MFE_EMULADOR_DIR, --dispositivo): 'pastaDoPrograma', where the
+// library or the Integrador emulator lies, when this process can write there (a build); else, as once
+// installed the program folder belongs to root, mfe-emulador in the user's data folder of QuiloraVoda
+// ($XDG_DATA_HOME/QuiloraVoda, or ~/.local/share/QuiloraVoda). The library and the Integrador emulator
+// installed side by side thus drive the same device.
+std::string pastaPadraoDispositivo(const std::string &pastaDoPrograma);
+
 class Armazem {
 public:
     explicit Armazem(std::string pasta);

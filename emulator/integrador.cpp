@@ -214,7 +214,8 @@ int main(int argc, char **argv) {
     Opcoes o;
     o.pasta = pastaPadrao();
     const char *dev = std::getenv("MFE_EMULADOR_DIR");
-    o.dispositivo = dev && *dev ? fs::path(dev) : pastaDoPrograma();
+    o.dispositivo =
+        dev && *dev ? fs::path(dev) : fs::path(emulador::pastaPadraoDispositivo(pastaDoPrograma()));
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--pasta" && i + 1 < argc)

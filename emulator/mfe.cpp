@@ -36,7 +36,11 @@ std::string pastaDaBiblioteca() {
 
 std::string pastaEstado() {
     const char *env = std::getenv("MFE_EMULADOR_DIR");
-    return env && *env ? env : pastaDaBiblioteca();
+    if (env && *env)
+        return env;
+    // The library's folder does not change while it is loaded: decided once.
+    static const std::string padrao = emulador::pastaPadraoDispositivo(pastaDaBiblioteca());
+    return padrao;
 }
 
 emulador::Armazem &armazem() {

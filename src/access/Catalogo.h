@@ -31,17 +31,24 @@ struct Parametro {
     bool secreto = false;
 };
 
+// What a page makes of a reply beyond showing it (see Decodificacao): the status lines, the returned CF-e or
+// CFeCanc listed and kept, the decoded log.
+enum class Decodificacao { Nenhuma, Status, StatusMFE, FimAFim, Venda, Cancelamento, Log };
+
 // Indentation of the Integrador documents. The two status queries indent a few lines of their request
 // file, preview and reference template unevenly; the other operations share one layout.
 enum class Moldura { Comum, Status };
 
 struct Operacao {
     int pagina;
-    const char *nome;                  // export name of the driver entry
-    const char *metodo;                // Integrador method
-    const char *prefixo;               // request file name prefix
-    int esperaMin = 0, esperaSeg = 0;  // TemposEspera
-    const char *codigoOcupado;         // busy code
+    const char *nome;                 // export name of the driver entry
+    const char *metodo;               // Integrador method
+    const char *prefixo;              // request file name prefix
+    int esperaMin = 0, esperaSeg = 0; // TemposEspera
+    const char *codigoOcupado;        // busy code
+    // The result code of a reply that did what was asked. None for ConsultarNumeroSessao: its reply is the
+    // one kept for the session asked about, with that operation's code.
+    const char *codigoSucesso = nullptr;
     bool ocupadoComCCCC = false;       // the busy message starts with "0000|"
     std::vector<Parametro> parametros; // after numeroSessao
 
@@ -62,6 +69,7 @@ struct Operacao {
     bool comAnalisar = true;             // the page has the "Analisar" button
     const char *painelComando = nullptr; // name of the command panel when not PanelComando_<page>
     ValidacaoXml::Tipo validacao = ValidacaoXml::Tipo::Nenhuma; // what its "Validar xml" checks
+    Decodificacao decodificacao = Decodificacao::Nenhuma;
 };
 
 // The sixteen operations in page order (0..13, 15, 16).

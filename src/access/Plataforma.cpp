@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <utility>
 
 #include <algorithm>
@@ -36,6 +39,17 @@ QString &executavelDefinido() {
     static QString s;
     return s;
 }
+
+QString &pastaUsuarioDefinida() {
+    static QString s;
+    return s;
+}
+
+QString comSeparador(QString p) {
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
 } // namespace
 
 QString defineExecutavel(const QString &caminho) {
@@ -49,14 +63,57 @@ QString caminhoExecutavel() {
 }
 
 QString pastaPrograma() {
-    QString p = QFileInfo(caminhoExecutavel()).absolutePath();
-    if (!p.endsWith(QLatin1Char('/')))
-        p += QLatin1Char('/');
-    return p;
+    return comSeparador(QFileInfo(caminhoExecutavel()).absolutePath());
+}
+
+namespace {
+
+// Whether this process can create files in the folder: tried, since permissions alone do not say it
+// (root, access lists, a read-only mount).
+bool podeGravarEm(const QString &pasta) {
+    QTemporaryFile prova(pasta + QStringLiteral(".QuiloraVoda-XXXXXX"));
+    return prova.open();
+}
+
+QString escolhePastaDados(const QString &programa) {
+    if (podeGravarEm(programa))
+        return programa;
+    const QString usuario = pastaUsuario();
+    QDir().mkpath(usuario);
+    const QString ini = usuario + QStringLiteral("QuiloraVoda.ini");
+    const QString modelo = programa + QStringLiteral("QuiloraVoda.ini");
+    if (!QFileInfo::exists(ini) && QFileInfo::exists(modelo) && QFile::copy(modelo, ini))
+        QFile::setPermissions(ini, QFile::permissions(ini) | QFile::ReadOwner | QFile::WriteOwner);
+    return usuario;
+}
+
+} // namespace
+
+QString pastaUsuario() {
+    if (!pastaUsuarioDefinida().isEmpty())
+        return comSeparador(pastaUsuarioDefinida());
+    // The generic location and a fixed name: Windows keeps it in the local (not roaming) profile, and the
+    // command-line runner finds the same folder whatever its application name.
+    return comSeparador(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/QuiloraVoda"));
+}
+
+QString definePastaUsuario(const QString &pasta) {
+    return std::exchange(pastaUsuarioDefinida(), pasta);
 }
 
 QString pastaDados() {
-    return pastaPrograma();
+    static QMutex trava;
+    static QString decididoPara, dados;
+    const QMutexLocker travado(&trava);
+    const QString programa = pastaPrograma();
+    // Tests move the program folder and the user's one; a running program never does.
+    const QString chave = programa + QLatin1Char('\n') + pastaUsuarioDefinida();
+    if (dados.isEmpty() || decididoPara != chave) {
+        decididoPara = chave;
+        dados = escolhePastaDados(programa);
+    }
+    return dados;
 }
 
 QString arquivoIni() {
@@ -69,6 +126,16 @@ QString nomeDriver() {
 #else
     return QStringLiteral("libmfe.so");
 #endif
+}
+
+QString driverConfigurado(const QString &arquivoIni) {
+    const QString caminho = PerfilIni::le(arquivoIni, "DLL", "CAMINHO");
+    return caminho.isEmpty() ? nomeDriver() : QDir::toNativeSeparators(caminho);
+}
+
+QString caminhoDriver(const QString &driver) {
+    const QString caminho = QDir::fromNativeSeparators(driver);
+    return QDir::isAbsolutePath(caminho) ? caminho : pastaPrograma() + caminho;
 }
 
 void GetEXEVersionData(const QString &FileName, TEXEVersionData &dados) {

@@ -22,13 +22,28 @@ QString caminhoExecutavel();
 QString pastaPrograma();
 
 // The folder of what the console writes: its .ini, Retornos, Temp, Para_Cancelar and the call history, with
-// its trailing separator. Today the program's folder.
+// its trailing separator. It is the program folder when this process can write there (a build folder, a
+// copy in the user's own folder), else the user's data folder (an installed program belongs to root).
+// Decided once for the program folder, so once in a running program; the user's folder is created then,
+// and when it has no .ini yet it starts with a copy of the program folder's one, so settings an
+// administrator left there (the driver's path) reach every user.
 QString pastaDados();
+// The user's data folder: QuiloraVoda in the system's per-user data location (~/.local/share/QuiloraVoda,
+// or under XDG_DATA_HOME; %LOCALAPPDATA%\QuiloraVoda on Windows), with its trailing separator.
+QString pastaUsuario();
+// Tests put the user's data folder elsewhere (an empty path: the real one). Returns the one it replaces.
+QString definePastaUsuario(const QString &pasta);
 // The .ini the window and the command-line runner share: QuiloraVoda.ini in the data folder.
 QString arquivoIni();
 
 // File name of the driver library beside the executable.
 QString nomeDriver();
+// The driver library the console binds: the path in the .ini (section DLL, key CAMINHO: the vendor's driver
+// where its installer put it), else the driver's name, which is looked for beside the executable.
+QString driverConfigurado(const QString &arquivoIni);
+// Where the library of 'driver' is: a relative path (the bare name included) is taken from the program
+// folder.
+QString caminhoDriver(const QString &driver);
 
 // The version record of an executable or library (only FileVersion is used by the console).
 struct TEXEVersionData {

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleOptionButton>
@@ -169,10 +170,15 @@ void TFQuilora::montaJanela() {
     lblHistorico_->setObjectName(QStringLiteral("LblHistorico"));
     lblHistorico_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblHistorico_->hide();
+    // Where the kept files go: the program folder, or the user's data folder when that cannot be written.
+    painelDados_ = new QLabel(sb);
+    painelDados_->setObjectName(QStringLiteral("LblPastaDados"));
+    painelDados_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sb->addWidget(painel0_);
-    sb->addWidget(painelDLL_, 1);
+    sb->addWidget(painelDLL_);
     sb->addWidget(lblPendentes_);
-    sb->addWidget(lblHistorico_, 2);
+    sb->addWidget(lblHistorico_, 1);
+    sb->addWidget(painelDados_, 1);
     sb->addPermanentWidget(painel1_);
     setStatusBar(sb);
 
@@ -273,14 +279,22 @@ void TFQuilora::FormCreate() {
     TituloInicial = windowTitle();
     abreHistorico();
     ArquivoIni = Plataforma::arquivoIni();
+    const QString dados = QDir::toNativeSeparators(Plataforma::pastaDados());
+    painelDados_->setText(QStringLiteral("Arquivos em: ") + dados);
+    painelDados_->setToolTip(QStringLiteral("Retornos, Temp, Para_Cancelar e QuiloraVoda.ini ficam em ") +
+                             dados);
     NomeDLL.clear();
     RadioAcesso_->setEnabled(true);
-    // The access mode remembered in the .ini; without one the user must choose before any operation.
+    // The access mode remembered in the .ini, taken as it is and not written back (a program folder that
+    // cannot be written must not keep the driver from loading); without one the user must choose before
+    // any operation.
     const QString acesso = PerfilIni::le(ArquivoIni, "DEFAULT", "ACESSO");
-    if (acesso == QLatin1String("DLL")) {
-        RadioAcesso_->setItemIndex(0);
-    } else if (acesso == QLatin1String("INTEGRADOR")) {
-        RadioAcesso_->setItemIndex(1);
+    if (acesso == QLatin1String("DLL") || acesso == QLatin1String("INTEGRADOR")) {
+        {
+            const QSignalBlocker semGravar(RadioAcesso_);
+            RadioAcesso_->setItemIndex(acesso == QLatin1String("DLL") ? 0 : 1);
+        }
+        aplicaAcesso();
     } else {
         OcultaTS_Xml_Integrador();
         DesabBotoes();
@@ -331,17 +345,20 @@ void TFQuilora::RadioAcessoClick() {
     versaoDLL.clear();
     painelDLL_->clear();
     setWindowTitle(TituloInicial);
-    const bool dll = RadioAcesso_->itemIndex() != 1;
     QString erro;
     if (!PerfilIni::grava(ArquivoIni, "DEFAULT", "ACESSO",
-                          dll ? QStringLiteral("DLL") : QStringLiteral("INTEGRADOR"), &erro)) {
+                          acessoIntegrador() ? QStringLiteral("INTEGRADOR") : QStringLiteral("DLL"), &erro)) {
         Dialogos::atual().erro(this,
                                QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2")
                                    .arg(QDir::toNativeSeparators(ArquivoIni), erro));
         NomeDLL.clear();
         return;
     }
-    NomeDLL = dll ? Plataforma::nomeDriver() : QString();
+    aplicaAcesso();
+}
+
+void TFQuilora::aplicaAcesso() {
+    NomeDLL = acessoIntegrador() ? QString() : Plataforma::driverConfigurado(ArquivoIni);
     if (NomeDLL.isEmpty()) {
         setWindowTitle(windowTitle() + QStringLiteral("  --  Acesso pelo Integrador  --  "));
         MostraTS_Xml_Integrador();
@@ -352,7 +369,7 @@ void TFQuilora::RadioAcessoClick() {
 }
 
 bool TFQuilora::CarregaDLL(const QString &xDLL) {
-    const QString caminho = Plataforma::pastaPrograma() + xDLL;
+    const QString caminho = Plataforma::caminhoDriver(xDLL);
     if (!QFileInfo::exists(caminho)) {
         Dialogos::atual().mensagem(this,
                                    QStringLiteral("DLL: \"") + xDLL + QStringLiteral("\" Não encontrada"));

@@ -67,6 +67,8 @@ protected:
 
 private:
     void FormCreate();
+    // Binds the access mode selected in RadioAcesso: the driver, or the Integrador's pages.
+    void aplicaAcesso();
     void montaJanela();
     void carregaAjudas();
     void escreveModelos();
@@ -91,6 +93,7 @@ private:
     QLabel *painel0_ = nullptr;
     QLabel *painel1_ = nullptr;
     QLabel *painelDLL_ = nullptr;
+    QLabel *painelDados_ = nullptr;
     QFileDialog *openDialog_ = nullptr;
     bool cursorEspera_ = false;
 };

@@ -1,6 +1,5 @@
 #include "historico/Recuperacao.h"
 
-#include "logic/DocumentosRetornados.h"
 #include "logic/Texto.h"
 
 #include <QDir>
@@ -37,8 +36,9 @@ Analise analisa(const Registro &pendente, const QByteArray &retorno) {
     const QString resposta = Texto::paraExibicao(retorno);
     if (codigo == "11003") {
         a.conclusao = Conclusao::NaoProcessado;
-        a.linhas << QStringLiteral("O equipamento não tem a sessão %1: a chamada não chegou a ele (%2) e pode "
-                                   "ser feita de novo.")
+        a.linhas << QStringLiteral(
+                        "O equipamento não tem a sessão %1: a chamada não chegou a ele (%2) e pode "
+                        "ser feita de novo.")
                         .arg(sessao(pendente.sessao), NaoProcessado)
                  << resposta;
         return a;
@@ -47,7 +47,8 @@ Analise analisa(const Registro &pendente, const QByteArray &retorno) {
     bool ok = false;
     const int sessaoRespondida = campoSessao.toInt(&ok);
     const QByteArray familia = op ? QByteArray(op->codigoOcupado).left(2) : QByteArray();
-    if (!op || !ok || sessaoRespondida != pendente.sessao || codigo.size() != 5 || !codigo.startsWith(familia)) {
+    if (!op || !ok || sessaoRespondida != pendente.sessao || codigo.size() != 5 ||
+        !codigo.startsWith(familia)) {
         a.linhas << QStringLiteral("O equipamento não devolveu a resposta da sessão %1; a chamada continua "
                                    "sem resposta.")
                         .arg(sessao(pendente.sessao))
@@ -56,21 +57,11 @@ Analise analisa(const Registro &pendente, const QByteArray &retorno) {
     }
     a.conclusao = Conclusao::Recuperado;
     a.linhas << QStringLiteral("Resposta da sessão %1 recuperada:").arg(sessao(pendente.sessao)) << resposta;
-    const DocumentosRetornados::Guarda *g = DocumentosRetornados::daOperacao(pendente.operacao);
-    if (!g)
-        return a;
-    const Respostas::DocumentoRetornado d = g->decodifica(retorno);
-    if (!d.sucesso)
-        return a;
+    Decodificacao::Resultado d = Decodificacao::decodifica(*op, retorno, pendente.documento);
     if (d.mensagem)
         a.linhas << *d.mensagem;
     a.linhas << d.linhas;
-    if (d.completo) {
-        a.saida = g->saida;
-        a.nome = g->nome(pendente.documento);
-        a.documento = d.documento;
-        a.salvo = g->salvo(a.nome);
-    }
+    a.documento = std::move(d.documento);
     return a;
 }
 
@@ -79,7 +70,7 @@ std::vector<Argumento> argumentosConsulta(const Registro &pendente, const QByteA
 }
 
 ResultadoRecuperacao recupera(Banco &banco, qint64 pendente, const QByteArray &codigo, Chamada::Pedido pedido,
-                              const QString &pastaDados,
+                              const QString &pastaDados, const QString &pastaPrograma,
                               const std::function<Chamada::Resultado(const Chamada::Pedido &)> &chama) {
     ResultadoRecuperacao res;
     const std::optional<Registro> reg = banco.registro(pendente);
@@ -88,7 +79,8 @@ ResultadoRecuperacao recupera(Banco &banco, qint64 pendente, const QByteArray &c
         return res;
     }
     if (!reg->pendente()) {
-        res.texto = QStringLiteral("A chamada %1 não está sem resposta (%2).").arg(pendente).arg(reg->situacao());
+        res.texto =
+            QStringLiteral("A chamada %1 não está sem resposta (%2).").arg(pendente).arg(reg->situacao());
         return res;
     }
     pedido.operacao = operacao(QStringLiteral("ConsultarNumeroSessao"));
@@ -111,12 +103,13 @@ ResultadoRecuperacao recupera(Banco &banco, qint64 pendente, const QByteArray &c
         texto << a.linhas;
     }
     QStringList arquivos;
-    if (a.saida) {
-        const QString caminho = Arquivos::caminhoSaida(pastaDados, *a.saida, a.nome);
+    if (const auto &doc = a.documento) {
+        const QString caminho = Arquivos::caminhoSaida(pastaDados, doc->saida, doc->nome);
         QString erro;
-        if (Arquivos::grava(caminho, a.documento, &erro)) {
+        if (Arquivos::grava(caminho, doc->dados, &erro)) {
             arquivos << caminho;
-            texto << a.salvo;
+            texto << doc->titulo + Arquivos::ondeFicou(doc->saida, doc->comNome ? doc->nome : QString(),
+                                                       pastaDados, pastaPrograma);
         } else {
             // The reply is in the history, but the file the page keeps is not there: still to be done.
             a.conclusao = Conclusao::Pendente;
@@ -125,8 +118,7 @@ ResultadoRecuperacao recupera(Banco &banco, qint64 pendente, const QByteArray &c
     }
     banco.conclui(res.consulta, r, arquivos);
     if (a.conclusao != Conclusao::Pendente)
-        banco.registraRecuperacao(pendente,
-                                  a.conclusao == Conclusao::Recuperado ? Recuperado : NaoProcessado,
+        banco.registraRecuperacao(pendente, a.conclusao == Conclusao::Recuperado ? Recuperado : NaoProcessado,
                                   arquivos);
     res.conclusao = a.conclusao;
     res.texto = texto.join(QLatin1Char('\n'));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "access/Chamada.h"
+#include "access/Decodificacao.h"
 #include "historico/Historico.h"
 #include "logic/Arquivos.h"
 
@@ -26,11 +27,8 @@ enum class Conclusao {
 struct Analise {
     Conclusao conclusao = Conclusao::Pendente;
     QStringList linhas; // the account the detail pane shows
-    // A recovered success reply that carries a document the call's page keeps: where, and what.
-    std::optional<Arquivos::Saida> saida;
-    QString nome;
-    QByteArray documento;
-    QString salvo; // the page's message once it is kept
+    // A recovered success reply that carries a document the call's page keeps, as the page would keep it.
+    std::optional<Decodificacao::Documento> documento;
 };
 
 // What 'retorno', the device's answer to ConsultarNumeroSessao for the session of 'pendente', says of it.
@@ -49,9 +47,10 @@ struct ResultadoRecuperacao {
 // Recovers the row 'pendente' of 'banco'. 'pedido' is the ConsultarNumeroSessao call made ready for the
 // access mode in use (session number, Integrador folder and identifier); its operation and arguments are
 // filled here. 'chama' makes the call: the window runs it on the device thread behind its wait dialog, the
-// runner calls Chamada::executa. The recovered document goes under 'pastaDados'.
+// runner calls Chamada::executa. The recovered document goes under 'pastaDados'; the message that says
+// where names the folder as the pages do (see Arquivos::ondeFicou).
 ResultadoRecuperacao recupera(Banco &banco, qint64 pendente, const QByteArray &codigo, Chamada::Pedido pedido,
-                              const QString &pastaDados,
+                              const QString &pastaDados, const QString &pastaPrograma,
                               const std::function<Chamada::Resultado(const Chamada::Pedido &)> &chama);
 
 } // namespace Historico

@@ -2,6 +2,7 @@
 
 #include "logic/Arquivos.h"
 #include "logic/Texto.h"
+#include "xmlutil/XmlDoc.h"
 
 #include <QDir>
 
@@ -140,6 +141,39 @@ QStringList configurarInterfaceDeRedeMFE(const QString &codigoAtivacao, const Re
     proxy(l, proxyEthernet, daEthernet);
     proxy(l, proxyMovel, daMovel);
     return l;
+}
+
+namespace {
+// A network and its proxy as a configuration document carries them; a document that does not parse gives
+// the defaults, as an untouched page would.
+std::pair<Rede, Proxy> redeDoDocumento(const QString &documento) {
+    const QByteArray d = documento.toUtf8();
+    const auto doc = xmlutil::Documento::deTexto(std::string_view(d.constData(), size_t(d.size())));
+    auto valor = [&](const char *nome) {
+        try {
+            return doc.valido() ? QString::fromStdString(doc.textoPorCaminho({"config", nome})) : QString();
+        } catch (const xmlutil::ErroXml &) {
+            return QString();
+        }
+    };
+    Rede r{valor("tipoLan") == QLatin1String("IPFIX") ? 1 : 0,
+           valor("lanIP"),
+           valor("lanMask"),
+           valor("lanGW"),
+           valor("lanDNS1"),
+           valor("lanDNS2")};
+    Proxy p{Texto::inteiro(valor("proxy")).value_or(0), valor("proxy_ip"), valor("proxy_porta")};
+    return {r, p};
+}
+} // namespace
+
+QStringList configuracaoDoDocumento(const QString &codigoAtivacao, const QString &dados, bool variasRedes) {
+    const QStringList documentos = variasRedes ? dados.split(QLatin1Char('|')) : QStringList{dados};
+    const auto [rede1, proxy1] = redeDoDocumento(documentos.value(0));
+    if (!variasRedes)
+        return configurarInterfaceDeRede(codigoAtivacao, rede1, proxy1);
+    const auto [rede2, proxy2] = redeDoDocumento(documentos.value(1));
+    return configurarInterfaceDeRedeMFE(codigoAtivacao, rede1, rede2, proxy1, proxy2);
 }
 
 QStringList ativarSAT(const QString &codigoAtivacao, const QString &cnpjContribuinte, int posicaoUF) {

@@ -54,6 +54,10 @@ QStringList configurarInterfaceDeRede(const QString &codigoAtivacao, const Rede 
 QStringList configurarInterfaceDeRedeMFE(const QString &codigoAtivacao, const Rede &ethernet,
                                          const Rede &movel, const Proxy &proxyEthernet,
                                          const Proxy &proxyMovel);
+// Pages 1 and 16 on a configuration document instead of the page's fields (the command-line runner): the same
+// checks, on the values the document carries. With 'variasRedes' the first "|"-separated document is the
+// ETHERNET network's and the second the 3G/GPRS one's.
+QStringList configuracaoDoDocumento(const QString &codigoAtivacao, const QString &dados, bool variasRedes);
 // Page 2, AtivarSAT; 'posicaoUF' is -1 when no state is selected.
 QStringList ativarSAT(const QString &codigoAtivacao, const QString &cnpjContribuinte, int posicaoUF);
 // Page 3, AssociarAssinatura; the signature as typed, line breaks included.

@@ -30,6 +30,21 @@ Leitura le(const QString &caminho, QByteArray &dados) {
     return Leitura::Lido;
 }
 
+std::optional<QByteArray> le(const QString &caminho, QString &erro) {
+    QByteArray dados;
+    switch (le(caminho, dados)) {
+    case Leitura::NaoEncontrado:
+        erro = QStringLiteral("Arquivo: %1 não foi encontrado!").arg(QDir::toNativeSeparators(caminho));
+        return std::nullopt;
+    case Leitura::Falhou:
+        erro = QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(QDir::toNativeSeparators(caminho));
+        return std::nullopt;
+    case Leitura::Lido:
+        break;
+    }
+    return dados;
+}
+
 std::filesystem::path caminhoNativo(const QString &caminho) {
     return std::filesystem::path(caminho.toStdU16String());
 }
@@ -39,6 +54,19 @@ Leitura leLinhas(const QString &caminho, QByteArray &texto) {
     QByteArray dados;
     if (const Leitura l = le(caminho, dados); l != Leitura::Lido)
         return l;
+    texto = emLinhas(dados);
+    return Leitura::Lido;
+}
+
+QString motivoXml(const xmlutil::ResultadoParse &r) {
+    QString m = QString::fromStdString(r.motivo);
+    if (m.endsWith(QLatin1Char('.')))
+        m.chop(1);
+    return r.linha > 0 ? QStringLiteral("%1 (linha %2)").arg(m).arg(r.linha) : m;
+}
+
+QByteArray emLinhas(const QByteArray &dados) {
+    QByteArray texto;
     texto.reserve(dados.size() + dados.size() / 16 + 2);
     qsizetype inicio = 0;
     const qsizetype n = dados.size();
@@ -53,7 +81,28 @@ Leitura leLinhas(const QString &caminho, QByteArray &texto) {
         texto.append("\n\r", 2);
         inicio = proximo;
     }
-    return Leitura::Lido;
+    return texto;
+}
+
+xmlutil::Documento leXml(const QString &caminho, QByteArray *dados, QString *erro) {
+    if (dados)
+        dados->clear();
+    QString motivo;
+    const std::optional<QByteArray> lidos = le(caminho, motivo);
+    if (!lidos) {
+        if (erro)
+            *erro = motivo;
+        return {};
+    }
+    xmlutil::ResultadoParse r;
+    xmlutil::Documento d =
+        xmlutil::Documento::deTexto(std::string_view(lidos->constData(), size_t(lidos->size())), &r);
+    if (!d.valido() && erro)
+        *erro = QStringLiteral("O arquivo %1 não é um XML válido: %2.")
+                    .arg(QDir::toNativeSeparators(caminho), motivoXml(r));
+    if (dados && d.valido())
+        *dados = *lidos;
+    return d;
 }
 
 bool grava(const QString &caminho, const QByteArray &dados, QString *erro) {
@@ -111,6 +160,19 @@ QString pastaSaida(Saida s) {
 
 QString caminhoSaida(const QString &pasta, Saida s, const QString &nome) {
     return QDir(pasta).filePath(pastaSaida(s) + QLatin1Char('/') + nomeSaida(s, nome));
+}
+
+QString pastaExibida(Saida s, const QString &pastaDados, const QString &pastaPrograma) {
+    if (QDir::cleanPath(pastaDados) == QDir::cleanPath(pastaPrograma))
+        return pastaSaida(s);
+    return QDir::toNativeSeparators(QDir(pastaDados).filePath(pastaSaida(s)));
+}
+
+QString ondeFicou(Saida s, const QString &nome, const QString &pastaDados, const QString &pastaPrograma) {
+    QString r = QStringLiteral(" na pasta ") + pastaExibida(s, pastaDados, pastaPrograma);
+    if (!nome.isEmpty())
+        r += QStringLiteral(" com nome: ") + nomeSaida(s, nome);
+    return r;
 }
 
 } // namespace Arquivos

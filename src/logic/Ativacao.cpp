@@ -1,5 +1,7 @@
 #include "logic/Ativacao.h"
 
+#include "logic/Texto.h"
+
 namespace Ativacao {
 
 const std::vector<UF> &unidadesFederativas() {
@@ -11,11 +13,33 @@ const std::vector<UF> &unidadesFederativas() {
     return v;
 }
 
+int posicaoUF(const QString &siglaOuCodigo) {
+    const QString t = Texto::aparado(siglaOuCodigo);
+    const auto &ufs = unidadesFederativas();
+    for (size_t i = 0; i < ufs.size(); ++i)
+        if (t.compare(QLatin1String(ufs[i].sigla), Qt::CaseInsensitive) == 0 ||
+            t == QString::number(ufs[i].codigo))
+            return static_cast<int>(i);
+    return -1;
+}
+
 QString digitosCNPJ(const QString &textoComMascara) {
     QString d;
     for (const QChar c : textoComMascara)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             d += c;
+    return d;
+}
+
+std::optional<QString> cnpjEscrito(const QString &texto) {
+    const QString t = Texto::aparado(texto);
+    for (const QChar c : t)
+        if ((c < QLatin1Char('0') || c > QLatin1Char('9')) && c != QLatin1Char('.') &&
+            c != QLatin1Char('/') && c != QLatin1Char('-'))
+            return std::nullopt;
+    const QString d = digitosCNPJ(t);
+    if (d.size() != 14)
+        return std::nullopt;
     return d;
 }
 

@@ -18,36 +18,10 @@ QByteArray escapado(const QByteArray &v) {
     return QByteArray::fromStdString(xmlutil::escapaValor(std::string_view(v.constData(), size_t(v.size()))));
 }
 
-// The file read through the system's own path text, then parsed. A file that cannot be read or parsed
-// gives a document in which nothing is found, and the reason in 'erro'.
-xmlutil::Documento carrega(const QString &caminho, QString *erro = nullptr) {
-    QByteArray dados;
-    const QString nome = QDir::toNativeSeparators(caminho);
-    switch (Arquivos::le(caminho, dados)) {
-    case Arquivos::Leitura::NaoEncontrado:
-        if (erro)
-            *erro = QStringLiteral("Arquivo: %1 não foi encontrado!").arg(nome);
-        return {};
-    case Arquivos::Leitura::Falhou:
-        if (erro)
-            *erro = QStringLiteral("Erro ao tentar acessar o arquivo: %1").arg(nome);
-        return {};
-    case Arquivos::Leitura::Lido:
-        break;
-    }
-    xmlutil::ResultadoParse r;
-    xmlutil::Documento d =
-        xmlutil::Documento::deTexto(std::string_view(dados.constData(), size_t(dados.size())), &r);
-    if (!d.valido() && erro)
-        *erro = QStringLiteral("O arquivo %1 não é um XML válido: %2 (linha %3).")
-                    .arg(nome, QString::fromStdString(r.motivo))
-                    .arg(r.linha);
-    return d;
-}
 } // namespace
 
 std::optional<ValoresCFe> leCFeEmitido(const QString &caminho, QString &erro) {
-    const xmlutil::Documento d = carrega(caminho, &erro);
+    const xmlutil::Documento d = Arquivos::leXml(caminho, nullptr, &erro);
     if (!d.valido())
         return std::nullopt;
     auto texto = [&](const char *c) { return bytes(d.conteudo(d.primeiro(c))); };
@@ -87,8 +61,12 @@ QByteArray MontaCFeCanc(const ValoresCFe &v, bool comCliente) {
     return d;
 }
 
+QByteArray arquivoCFeCanc(const QByteArray &documento) {
+    return documento + "\r\n";
+}
+
 std::optional<QByteArray> chaveDoCFeCanc(const QString &caminho) {
-    const xmlutil::Documento d = carrega(caminho);
+    const xmlutil::Documento d = Arquivos::leXml(caminho);
     const auto ch = d.atributo(d.primeiro("//CFeCanc/infCFe"), "chCanc");
     if (!ch)
         return std::nullopt;

@@ -29,6 +29,8 @@ std::optional<ValoresCFe> leCFeEmitido(const QString &caminho, QString &erro);
 // that are not empty, only when 'comCliente'; else it is written empty. The five XML special characters
 // in the values are escaped, so the document stays well-formed whatever the values hold.
 QByteArray MontaCFeCanc(const ValoresCFe &valores, bool comCliente);
+// A generated CFeCanc as its file (Temp/Canc_, Para_Cancelar/C_) holds it: the one line, CR LF after it.
+QByteArray arquivoCFeCanc(const QByteArray &documento);
 
 // The key a ready CFeCanc file names (infCFe/@chCanc); none when the file cannot be read or parsed, or the
 // element or the attribute is missing.

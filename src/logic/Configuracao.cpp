@@ -1,7 +1,10 @@
 #include "logic/Configuracao.h"
 
+#include "logic/Arquivos.h"
 #include "logic/Texto.h"
+
 #include "xmlutil/XmlDoc.h"
+#include <QDir>
 
 #include <optional>
 #include <utility>
@@ -164,6 +167,29 @@ QString dadosMFE(const EntradasMFE &e) {
     if (!segunda)
         return documento(primeira) + QStringLiteral("|||");
     return documento(primeira) + QLatin1Char('|') + documento(*segunda) + QStringLiteral("||");
+}
+
+std::optional<QString> doArquivo(const QString &caminho, bool variasRedes, QString &erro) {
+    const std::optional<QByteArray> dados = Arquivos::le(caminho, erro);
+    if (!dados)
+        return std::nullopt;
+    const QString nome = QDir::toNativeSeparators(caminho);
+    const QString texto = Texto::aparado(QString::fromUtf8(*dados));
+    const QStringList documentos = variasRedes ? texto.split(QLatin1Char('|')) : QStringList{texto};
+    for (qsizetype i = 0; i < documentos.size(); ++i) {
+        const QByteArray d = documentos.at(i).toUtf8();
+        if (i > 0 && Texto::aparado(documentos.at(i)).isEmpty())
+            continue;
+        xmlutil::ResultadoParse r;
+        if (xmlutil::Documento::deTexto(std::string_view(d.constData(), size_t(d.size())), &r).valido())
+            continue;
+        const QString qual = documentos.size() > 1
+                                 ? QStringLiteral("O documento %1 do arquivo %2").arg(i + 1).arg(nome)
+                                 : QStringLiteral("O arquivo %1").arg(nome);
+        erro = QStringLiteral("%1 não é um XML válido: %2.").arg(qual, Arquivos::motivoXml(r));
+        return std::nullopt;
+    }
+    return texto;
 }
 
 Campos campos(const EntradasRede &e) {

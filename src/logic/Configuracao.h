@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,13 @@ QString dadosRede(const EntradasRede &e);
 // `dadosConfiguracao` of the two-network page: four "|"-separated slots, the first network's document in
 // the first, the 3G/GPRS document in the second when the four dial-up fields are all filled.
 QString dadosMFE(const EntradasMFE &e);
+
+// The `dadosConfiguracao` a file holds, as the device takes it: the file's text (UTF-8) without the blanks
+// around it. With 'variasRedes' (the two-network operation) the text is "|"-separated slots, the first one
+// required, each a document or empty. Nothing, with a sentence for the user in 'erro', when the file is
+// missing or cannot be read, or a document is not well-formed or brings a document type declaration or
+// entities.
+std::optional<QString> doArquivo(const QString &caminho, bool variasRedes, QString &erro);
 
 // The texts the documents carry, each with the name the page's analysis gives its field ("IP da rede
 // ETHERNET"), in document order.

@@ -5,12 +5,19 @@
 
 namespace Logs {
 
-std::optional<QString> secaoLog(const QByteArray &resposta) {
+std::optional<QByteArray> logDecodificado(const QByteArray &resposta) {
     // Only the result code is read from the field list.
     if (!Respostas::temCodigo(Respostas::listaCampos(resposta, 2), "15000"))
         return std::nullopt;
     // A Base64 log cut by line breaks is joined again.
-    const QByteArray log = Respostas::deBase64(Respostas::linhasDesde(resposta, 5));
+    return Respostas::deBase64(Respostas::linhasDesde(resposta, 5));
+}
+
+std::optional<QString> secaoLog(const QByteArray &resposta) {
+    const std::optional<QByteArray> decodificado = logDecodificado(resposta);
+    if (!decodificado)
+        return std::nullopt;
+    const QByteArray &log = *decodificado;
 
     // CR LF, CR or LF each end one line, and a break at the very end adds none. Line breaks are ASCII, so
     // they are unified on the bytes and the whole log is decoded at once.

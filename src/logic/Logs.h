@@ -13,4 +13,8 @@ namespace Logs {
 // lines). No value for any other result code.
 std::optional<QString> secaoLog(const QByteArray &resposta);
 
+// The log itself, as the device sent it: the Base64 text of the lines from line 5 on, decoded. No value for a
+// result code other than "15000".
+std::optional<QByteArray> logDecodificado(const QByteArray &resposta);
+
 } // namespace Logs

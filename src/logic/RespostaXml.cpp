@@ -84,4 +84,11 @@ QStringList linhasDaResposta(const QByteArray &xml) {
     return linhasDeExibicao(xml);
 }
 
+QStringList bloco(const QByteArray &xml) {
+    if (xml.isEmpty())
+        return {};
+    return QStringList{QStringLiteral("---- Resposta XML Integrador -------------------------")}
+           << linhasDaResposta(xml) << QString(54, QLatin1Char('-'));
+}
+
 } // namespace RespostaXml

@@ -24,4 +24,8 @@ QStringList linhas(const QByteArray &xml);
 // file re-indented without removing them; when even that fails, the file as it is. Never raises.
 QStringList linhasDaResposta(const QByteArray &xml);
 
+// The block over the reply string after an Integrador call: a title line, the reply file as linhasDaResposta
+// gives it, a closing line. Empty when no reply file answered (an empty text).
+QStringList bloco(const QByteArray &xml);
+
 } // namespace RespostaXml

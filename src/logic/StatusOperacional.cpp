@@ -2,7 +2,6 @@
 
 #include "logic/Ativacao.h"
 #include "logic/RespostaXml.h"
-#include "logic/Respostas.h"
 #include "logic/Texto.h"
 
 #include <QStringView>
@@ -12,9 +11,6 @@
 namespace StatusOperacional {
 
 namespace {
-
-const char16_t *const EstadosOperacao[] = {u"DESBLOQUEADO", u"BLOQUEIO SEFAZ", u"BLOQUEIO CONTRIBUINTE",
-                                           u"BLOQUEIO AUTONOMO", u"BLOQUEIO PARA DESATIVACAO"};
 
 const char16_t *const ChavesStatus[] = {
     u"NSERIE",    u"TIPO_LAN",  u"LAN_IP",       u"LAN_MAC",         u"LAN_MASK",       u"LAN_GW",
@@ -131,10 +127,6 @@ QString UFPorCodigo(int codigo) {
     return QStringLiteral("00");
 }
 
-bool sucesso(const QByteArray &resposta) {
-    return Respostas::temCodigo(Respostas::listaCampos(resposta, 2), "10000");
-}
-
 QStringList cabecalho() {
     return {QString(), QStringLiteral("---- Status ----------------------------------")};
 }
@@ -159,9 +151,8 @@ std::optional<QString> estado(const QByteArray &campo) {
     const std::optional<int> n = Texto::inteiro(texto);
     if (!n)
         return std::nullopt;
-    if (*n < 0 || *n >= int(std::size(EstadosOperacao)))
-        return texto;
-    return QString::fromUtf16(EstadosOperacao[*n]);
+    const QString nome = nomeEstado(*n);
+    return nome.isEmpty() ? texto : nome;
 }
 
 QString dataHora(const QString &c) {
@@ -251,10 +242,13 @@ bool adicionaCampoMFE(QStringList &l, const Rotulo &r, const QByteArray &campo) 
 } // namespace
 
 QStringList linhasStatus(const QByteArray &resposta) {
-    if (!sucesso(resposta))
-        return {};
+    const std::optional<Campos> c = divide(resposta, Variante::SAT);
+    return c ? linhasStatus(*c) : QStringList();
+}
+
+QStringList linhasStatus(const Campos &c) {
     QStringList l = cabecalho();
-    const QList<QByteArray> campos = Respostas::listaLinhas(resposta);
+    const QList<QByteArray> &campos = c.campos;
     for (int i = PrimeiroCampo; i < campos.size() && i <= UltimoCampoStatus; ++i) {
         const QStringView chave(ChavesStatus[i - PrimeiroCampo]);
         if (i == CampoEstado) {
@@ -271,12 +265,13 @@ QStringList linhasStatus(const QByteArray &resposta) {
 }
 
 QStringList linhasStatusMFE(const QByteArray &resposta) {
-    if (!sucesso(resposta))
-        return {};
+    const std::optional<Campos> c = divide(resposta, Variante::MFE);
+    return c ? linhasStatusMFE(*c) : QStringList();
+}
+
+QStringList linhasStatusMFE(const Campos &c) {
     QStringList l = cabecalho();
-    // Every "|" ends a field; what follows the last one is not a field.
-    QList<QByteArray> campos = resposta.split('|');
-    campos.removeLast();
+    const QList<QByteArray> &campos = c.campos;
     for (int i = PrimeiroCampo; i < campos.size() && i <= UltimoCampoStatusMFE; ++i)
         if (!adicionaCampoMFE(l, RotulosStatusMFE[i - PrimeiroCampo], campos.at(i)))
             break;

@@ -54,8 +54,8 @@ Memo valida(Tipo tipo, const QString &arquivo, LayoutCFe layout, bool cfeEmitido
     m.linhas << (cfe ? QStringLiteral("Submetendo ao XSD do layout ")
                      : QStringLiteral("Submetendo ao XSD de cancelamento do layout ")) +
                     versao + QStringLiteral(" ...");
-    const std::vector<std::string> motivos = xmlutil::ValidarXmlComXsd(
-        Arquivos::caminhoNativo(arquivo), Arquivos::caminhoNativo(esquema));
+    const std::vector<std::string> motivos =
+        xmlutil::ValidarXmlComXsd(Arquivos::caminhoNativo(arquivo), Arquivos::caminhoNativo(esquema));
     for (size_t i = 0; i < motivos.size() && static_cast<qsizetype>(i) < MaximoDeMotivos; ++i)
         m.linhas << QString::fromUtf8(motivos[i]).split(QLatin1Char('\n'));
     if (static_cast<qsizetype>(motivos.size()) > MaximoDeMotivos)
@@ -66,6 +66,7 @@ Memo valida(Tipo tipo, const QString &arquivo, LayoutCFe layout, bool cfeEmitido
                                               : QStringLiteral("Validação do XML do CFeCanc OK.");
     if (m.linhas.size() == 1) {
         m.cor = Cor::TextoJanela;
+        m.valido = true;
         m.linhas << ok;
     } else if (m.linhas.size() == 2 && tipo == Tipo::Cancelamento && cfe &&
                m.linhas.at(1).startsWith(QString::fromUtf8(xmlutil::NemValidoNemInvalido.data(),
@@ -73,6 +74,7 @@ Memo valida(Tipo tipo, const QString &arquivo, LayoutCFe layout, bool cfeEmitido
         // An emitted CF-e: what the module added is not in the application's layout, and nothing else
         // is wrong.
         m.cor = Cor::TextoJanela;
+        m.valido = true;
         m.linhas[1] = ok;
     }
     return m;

@@ -25,6 +25,7 @@ struct Memo {
     bool limpa = false;
     Cor cor = Cor::Vermelho;
     QStringList linhas;
+    bool valido = false; // the file passed the check
 };
 
 // A schema file "Schemas/<nome>": in the current directory first, then in the program's folder. Empty

@@ -1,6 +1,7 @@
 #include "pages/Espera.h"
 
 #include "access/ThreadDispositivo.h"
+#include "logic/Contagem.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -71,22 +72,6 @@ int defineAtrasoDialogo(int ms) {
     return std::exchange(g_atraso, ms);
 }
 
-QString duracao(qint64 segundos) {
-    if (segundos < 60)
-        return QStringLiteral("%1 s").arg(segundos);
-    return QStringLiteral("%1 min %2 s").arg(segundos / 60).arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString textoTempo(qint64 decorridoMs, std::optional<std::chrono::seconds> limite) {
-    qint64 decorrido = std::max<qint64>(0, decorridoMs) / 1000;
-    if (!limite)
-        return QStringLiteral("Tempo decorrido: %1").arg(duracao(decorrido));
-    const qint64 total = limite->count();
-    decorrido = std::min(decorrido, total);
-    return QStringLiteral("Tempo decorrido: %1\nTempo restante: %2")
-        .arg(duracao(decorrido), duracao(total - decorrido));
-}
-
 void executa(QWidget *pai, const QString &operacao, std::function<void()> chamada,
              std::optional<std::chrono::seconds> limite, std::atomic<bool> *cancelar) {
     QEventLoop loop;
@@ -120,7 +105,7 @@ void executa(QWidget *pai, const QString &operacao, std::function<void()> chamad
     }
     QElapsedTimer relogio;
     relogio.start();
-    auto atualiza = [&] { lblTempo->setText(textoTempo(relogio.elapsed(), limite)); };
+    auto atualiza = [&] { lblTempo->setText(Contagem::textoTempo(relogio.elapsed(), limite)); };
     atualiza();
     QTimer relogioTela;
     QObject::connect(&relogioTela, &QTimer::timeout, &dlg, atualiza);

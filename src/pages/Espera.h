@@ -1,6 +1,6 @@
 // Runs one device call on the device thread while the window keeps painting: wait cursor, user input
 // held back, and after a moment a modal wait dialog with the elapsed time (and for Integrador requests
-// the time left and "Cancelar").
+// the time left and "Cancelar"), counted as Contagem::textoTempo counts.
 #pragma once
 
 #include <QByteArray>
@@ -24,11 +24,5 @@ void executa(QWidget *pai, const QString &operacao, std::function<void()> chamad
 // How long the call waits before the dialog shows (tests set 0 to see it at once). Returns the delay it
 // replaces.
 int defineAtrasoDialogo(int ms);
-
-// "14 s" under a minute, "5 min 08 s" from a minute on.
-QString duracao(qint64 segundos);
-// The dialog's time lines: the elapsed whole seconds and, for a call with a limit, the seconds left; the
-// two always add up to the limit.
-QString textoTempo(qint64 decorridoMs, std::optional<std::chrono::seconds> limite);
 
 } // namespace Espera

@@ -67,7 +67,8 @@ FormHistorico::FormHistorico(EstadoConsole &estado, QWidget *pai)
     for (int c = 0; c < Historico::ModeloHistorico::Colunas; ++c)
         tabela_->setColumnWidth(c, larguras[c]);
     tabela_->horizontalHeader()->setStretchLastSection(false);
-    tabela_->horizontalHeader()->setSectionResizeMode(Historico::ModeloHistorico::Mensagem, QHeaderView::Stretch);
+    tabela_->horizontalHeader()->setSectionResizeMode(Historico::ModeloHistorico::Mensagem,
+                                                      QHeaderView::Stretch);
     detalhe_ = new QPlainTextEdit(divisao);
     detalhe_->setObjectName(QStringLiteral("MemoDetalheHistorico"));
     detalhe_->setReadOnly(true);
@@ -238,7 +239,7 @@ void FormHistorico::BtnRecuperarClick() {
     j.CursorWait();
     const Historico::ResultadoRecuperacao res =
         Historico::recupera(estado_.historico, id, Texto::paraBytes(Texto::aparado(codigo_->text())), pedido,
-                            j.pastaDados(), chama);
+                            j.pastaDados(), j.pastaPrograma(), chama);
     j.CursorDefault();
     recuperando_ = false;
     idRecuperado_ = id;

@@ -2,7 +2,6 @@
 
 #include "logic/Analise.h"
 #include "logic/Ativacao.h"
-#include "logic/Texto.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -29,29 +28,10 @@ PaginaAssociarAssinatura::PaginaAssociarAssinatura(const Catalogo::Operacao &op,
     entradas()->addWidget(MemoSign_, 4, 0, 1, 2);
 }
 
-QString PaginaAssociarAssinatura::codigo() const {
-    return Texto::aparado(EdtCodAtiv3_->text());
-}
-
-// Software house first, then the taxpayer: 28 digits when both are complete.
-QString PaginaAssociarAssinatura::cnpjValue() const {
-    return Ativacao::digitosCNPJ(EdtCNPJSw_->text()) + Ativacao::digitosCNPJ(EdtCNPJContrib2_->text());
-}
-
-// The command line is one line: line breaks go from every value, the pasted signature's included.
-QStringList PaginaAssociarAssinatura::valoresComando() const {
-    return {Ativacao::semQuebrasDeLinha(codigo()), cnpjValue(),
-            Ativacao::semQuebrasDeLinha(MemoSign_->toPlainText())};
-}
-
-// The preview shows the signature over the lines as it was pasted.
-QStringList PaginaAssociarAssinatura::valoresPreview() const {
-    return {codigo(), cnpjValue(), MemoSign_->toPlainText()};
-}
-
-std::vector<Argumento> PaginaAssociarAssinatura::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(codigo())), Argumento::Txt(Texto::paraBytes(cnpjValue())),
-            Argumento::Txt(Texto::paraBytes(Ativacao::semQuebrasDeLinha(MemoSign_->toPlainText())))};
+Entradas::Comando PaginaAssociarAssinatura::comando() const {
+    return Entradas::associarAssinatura(EdtCodAtiv3_->text(), Ativacao::digitosCNPJ(EdtCNPJSw_->text()),
+                                        Ativacao::digitosCNPJ(EdtCNPJContrib2_->text()),
+                                        MemoSign_->toPlainText());
 }
 
 QStringList PaginaAssociarAssinatura::analisa() const {

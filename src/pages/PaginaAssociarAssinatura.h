@@ -9,14 +9,10 @@ public:
     PaginaAssociarAssinatura(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
 
 protected:
-    QStringList valoresComando() const override;
-    QStringList valoresPreview() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     QStringList analisa() const override;
 
 private:
-    QString codigo() const;
-    QString cnpjValue() const;
     QLineEdit *EdtCodAtiv3_;
     QLineEdit *EdtCNPJSw_;
     QLineEdit *EdtCNPJContrib2_;

@@ -2,7 +2,6 @@
 
 #include "logic/Analise.h"
 #include "logic/Ativacao.h"
-#include "logic/Texto.h"
 #include "pages/GrupoRadio.h"
 
 #include <QComboBox>
@@ -35,21 +34,12 @@ PaginaAtivarSAT::PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &es
     entradas()->addWidget(rgTipoCert_, 0, 2, 3, 1);
 }
 
-QString PaginaAtivarSAT::codigo() const {
-    return Texto::aparado(codigo_->text());
-}
-
 QString PaginaAtivarSAT::cnpj() const {
     return Ativacao::digitosCNPJ(cnpj_->text());
 }
 
-QStringList PaginaAtivarSAT::valoresComando() const {
-    return {QStringLiteral("1"), codigo(), cnpj(), QString::number(uf_->currentData().toInt())};
-}
-
-std::vector<Argumento> PaginaAtivarSAT::argumentosChamada() const {
-    return {Argumento::Int(1), Argumento::Txt(Texto::paraBytes(codigo())),
-            Argumento::Txt(Texto::paraBytes(cnpj())), Argumento::Int(uf_->currentData().toInt())};
+Entradas::Comando PaginaAtivarSAT::comando() const {
+    return Entradas::ativarSAT(codigo_->text(), cnpj(), uf_->currentData().toInt());
 }
 
 QStringList PaginaAtivarSAT::analisa() const {

@@ -12,12 +12,10 @@ public:
     PaginaAtivarSAT(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
 
 protected:
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     QStringList analisa() const override;
 
 private:
-    QString codigo() const;
     QString cnpj() const;
     QLineEdit *codigo_;
     QLineEdit *cnpj_;

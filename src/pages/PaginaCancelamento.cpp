@@ -91,11 +91,10 @@ void PaginaCancelarUltimaVenda::BtnGeraCanc_9Click() {
     const QByteArray doc = Cancelamento::MontaCFeCanc(*valores, true);
     estado_.DadosCFe = doc;
     btnBrowserCanc_->setEnabled(false);
-    if (!gravaOuAvisa(this, arquivoGerado(), doc + "\r\n"))
+    if (!gravaOuAvisa(this, arquivoGerado(), Cancelamento::arquivoCFeCanc(doc)))
         return;
-    Dialogos::atual().mensagem(this,
-                               QStringLiteral("CFeCanc gerado na pasta Temp com nome: ") +
-                                   Arquivos::nomeSaida(Arquivos::Saida::CFeCancGerado, nomeEscolhido()));
+    Dialogos::atual().mensagem(this, QStringLiteral("CFeCanc gerado") +
+                                         ondeFicou(Arquivos::Saida::CFeCancGerado, nomeEscolhido()));
     btnBrowserCanc_->setEnabled(true);
     lblchCanc_->setText(Texto::paraExibicao(estado_.ChaveCanc));
     lblchCanc_->setVisible(!estado_.ChaveCanc.isEmpty());
@@ -130,17 +129,8 @@ bool PaginaCancelarUltimaVenda::antesDeMostrar() {
     return true;
 }
 
-QStringList PaginaCancelarUltimaVenda::valoresComando() const {
-    return {Texto::aparado(codigo_->text()), Texto::paraExibicao(estado_.ChaveCanc), documentoExibido()};
-}
-
-std::vector<Argumento> PaginaCancelarUltimaVenda::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(Texto::aparado(codigo_->text()))),
-            Argumento::Txt(estado_.ChaveCanc), Argumento::Txt(estado_.DadosCFe)};
-}
-
-void PaginaCancelarUltimaVenda::decodificaResposta() {
-    apresenta();
+Entradas::Comando PaginaCancelarUltimaVenda::comando() const {
+    return Entradas::cancelamento(codigo_->text(), estado_.ChaveCanc, estado_.DadosCFe);
 }
 
 QStringList PaginaCancelarUltimaVenda::analisa() const {

@@ -27,10 +27,8 @@ public slots:
     void BtnNaveg_9Click();
 
 protected:
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     bool antesDeMostrar() override;
-    void decodificaResposta() override;
     bool validaComoCFe() const override;
     QStringList analisa() const override;
 

@@ -1,7 +1,6 @@
 #include "pages/PaginaConfiguracaoRede.h"
 
 #include "logic/Analise.h"
-#include "logic/Texto.h"
 #include "pages/GrupoRadio.h"
 
 #include <QComboBox>
@@ -125,14 +124,8 @@ bool PaginaConfInterface::antesDeMostrar() {
     return true;
 }
 
-// The activation code goes as typed on both configuration pages.
-QStringList PaginaConfiguracao::valoresComando() const {
-    return {codigo_->text(), estado_.DadosConfiguracao};
-}
-
-std::vector<Argumento> PaginaConfiguracao::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(codigo_->text())),
-            Argumento::Txt(Texto::paraBytes(estado_.DadosConfiguracao))};
+Entradas::Comando PaginaConfiguracao::comando() const {
+    return Entradas::configuracao(codigo_->text(), estado_.DadosConfiguracao);
 }
 
 // ---- page 16 -----------------------------------------------------------------------------------------

@@ -16,8 +16,7 @@ public:
     using PaginaOperacao::PaginaOperacao;
 
 protected:
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     QLineEdit *codigo_ = nullptr; // LblEdtCodRede, LblEdtMFECodRede
 };
 

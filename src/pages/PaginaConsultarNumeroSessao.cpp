@@ -1,7 +1,6 @@
 #include "pages/PaginaConsultarNumeroSessao.h"
 
 #include "logic/Analise.h"
-#include "logic/Texto.h"
 
 #include <QLineEdit>
 
@@ -16,21 +15,8 @@ void PaginaConsultarNumeroSessao::preparaAbertura() {
     EdtSessao_->setText(estado_.NumSessao);
 }
 
-QStringList PaginaConsultarNumeroSessao::valoresComando() const {
-    return PaginaCodigo::valoresComando() << Texto::aparado(EdtSessao_->text());
-}
-
-// The session text converts by the console's integer rule, untrimmed: leading blanks pass, trailing ones
-// do not.
-std::vector<Argumento> PaginaConsultarNumeroSessao::argumentosChamada() const {
-    const QString texto = EdtSessao_->text();
-    const std::optional<int> sessao = Texto::inteiro(texto);
-    if (!sessao)
-        throw ErroEntrada(
-            QStringLiteral("Sessão a Consultar: \"%1\" não é um número inteiro válido.").arg(texto));
-    std::vector<Argumento> a = PaginaCodigo::argumentosChamada();
-    a.push_back(Argumento::Int(*sessao));
-    return a;
+Entradas::Comando PaginaConsultarNumeroSessao::comando() const {
+    return Entradas::consultarNumeroSessao(codigo_->text(), EdtSessao_->text());
 }
 
 QStringList PaginaConsultarNumeroSessao::analisa() const {

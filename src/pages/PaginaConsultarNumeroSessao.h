@@ -12,8 +12,7 @@ public:
     void preparaAbertura() override;
 
 protected:
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     QStringList analisa() const override;
 
 private:

@@ -1,7 +1,6 @@
 #include "pages/PaginaOperacao.h"
 
 #include "access/Chamada.h"
-#include "access/DocumentoIntegrador.h"
 #include "access/Geradores.h"
 #include "access/UIntegrador.h"
 #include "logic/Analise.h"
@@ -9,6 +8,7 @@
 #include "logic/Texto.h"
 #include "pages/Dialogos.h"
 #include "pages/Espera.h"
+#include "pages/UtilArquivos.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -218,41 +218,29 @@ void PaginaOperacao::mostraAbaIntegrador(bool visivel) {
     pc_->setTabVisible(3, visivel);
 }
 
-QStringList PaginaOperacao::valoresComando() const {
-    return {};
-}
-
-std::vector<Argumento> PaginaOperacao::argumentosChamada() const {
-    // Pages without inputs yet send empty texts and zeros.
-    std::vector<Argumento> a;
+Entradas::Comando PaginaOperacao::comando() const {
+    // Pages without inputs send empty texts and zeros.
+    Entradas::Comando c = Entradas::nenhum();
     for (const auto &p : op_.parametros)
-        a.push_back(p.tipo == Catalogo::TipoC::Int ? Argumento::Int(0) : Argumento::Txt({}));
-    return a;
+        c.argumentos.push_back(p.tipo == Catalogo::TipoC::Int ? Argumento::Int(0) : Argumento::Txt({}));
+    return c;
 }
 
 void PaginaOperacao::BtnMostraClick() {
     if (!antesDeMostrar())
         return;
     estado_.NumSessao = Geradores::geranumsessao();
-    QStringList args = valoresComando();
-    args.prepend(estado_.NumSessao);
+    std::optional<QString> identificador;
+    if (janela().acessoIntegrador()) {
+        estado_.IdentificadorIntegrador = Geradores::GeraIdentificador();
+        identificador = estado_.IdentificadorIntegrador;
+    }
     memoComando_->clear();
     if (btnAnalisa_) {
         corDoComando(ValidacaoXml::Cor::TextoJanela);
     }
-    memoComando_->appendPlainText(Texto::paraMemo(Catalogo::textoComando(op_, args)));
-    if (janela().acessoIntegrador()) {
-        memoComando_->appendPlainText(QString());
-        memoComando_->appendPlainText(
-            QStringLiteral("------------  XML Integrador  ------------------------------"));
-        memoComando_->appendPlainText(QString());
-        estado_.IdentificadorIntegrador = Geradores::GeraIdentificador();
-        QStringList preview = valoresPreview();
-        preview.prepend(estado_.NumSessao);
-        memoComando_->appendPlainText(
-            Texto::paraMemo(DocumentoIntegrador::previa(op_, estado_.IdentificadorIntegrador, preview)
-                                .join(QLatin1Char('\n'))));
-    }
+    memoComando_->appendPlainText(Texto::paraMemo(
+        Entradas::mostrar(op_, estado_.NumSessao, comando(), identificador).join(QLatin1Char('\n'))));
     abreNoInicio(memoComando_);
     btnExecuta_->setEnabled(true);
 }
@@ -350,15 +338,18 @@ void PaginaOperacao::BtnExecutaClick() {
     try {
         const bool integrador = janela().acessoIntegrador();
         cancelar_ = false;
+        const Entradas::Comando c = comando();
+        if (!c.erro.isEmpty())
+            throw ErroEntrada(c.erro);
         const Chamada::Pedido pedido{.operacao = &op_,
                                      .numeroSessao = ns,
-                                     .argumentos = argumentosChamada(),
+                                     .argumentos = c.argumentos,
                                      .raizIntegrador = integrador ? std::optional(janela().pastaIntegrador())
                                                                   : std::nullopt,
                                      .identificador = estado_.IdentificadorIntegrador,
                                      .cancelar = &cancelar_};
         lembraCodigo(pedido.argumentos);
-        registro = estado_.historico.inicia(pedido, documentoDaChamada());
+        registro = estado_.historico.inicia(pedido, nomeDocumento());
         const FuncoesDLL &funcoes = estado_.funcoes;
         UIntegrador::ClienteIntegrador &cliente = estado_.integrador;
         Espera::executa(
@@ -413,15 +404,38 @@ void PaginaOperacao::mostraResposta() {
                 abreNoInicio(p.memoResposta_);
         }
     } preenchimento(*this);
-    const QByteArray &xml = estado_.RespostaXmlIntegrador;
-    if (janela().acessoIntegrador() && !xml.isEmpty()) {
-        adicionaResposta(QStringLiteral("---- Resposta XML Integrador -------------------------"));
-        for (const QString &l : RespostaXml::linhasDaResposta(xml))
+    if (janela().acessoIntegrador())
+        for (const QString &l : RespostaXml::bloco(estado_.RespostaXmlIntegrador))
             adicionaResposta(l);
-        adicionaResposta(QString(54, QLatin1Char('-')));
-    }
     adicionaResposta(Texto::paraExibicao(estado_.RetornoMFE));
     decodificaResposta();
+}
+
+void PaginaOperacao::decodificaResposta() {
+    const Decodificacao::Resultado d = Decodificacao::decodifica(op_, estado_.RetornoMFE, nomeDocumento());
+    if (d.mensagem || d.documento)
+        janela().CursorDefault();
+    if (d.mensagem)
+        Dialogos::atual().mensagem(this, *d.mensagem);
+    for (const QString &l : d.linhas)
+        adicionaResposta(l);
+    if (d.texto) {
+        adicionaRespostaEmPartes(*d.texto);
+        // The end of the log is what the user looks at first.
+        respostaAbreNoFim();
+    }
+    if (!d.documento)
+        return;
+    const QString arquivo =
+        Arquivos::caminhoSaida(janela().pastaDados(), d.documento->saida, d.documento->nome);
+    if (!gravaOuAvisa(this, arquivo, d.documento->dados))
+        return;
+    arquivosDaChamada_ << arquivo;
+    const Decodificacao::Documento &doc = *d.documento;
+    Dialogos::atual().mensagem(
+        this, doc.titulo + Arquivos::ondeFicou(doc.saida, doc.comNome ? doc.nome : QString(),
+                                               janela().pastaDados(), janela().pastaPrograma()));
+    documentoGuardado(*d.documento, arquivo);
 }
 
 PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai)
@@ -430,14 +444,10 @@ PaginaCodigo::PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, 
                          QStringLiteral("Código de Ativação:"), 32, 0);
 }
 
-QStringList PaginaCodigo::valoresComando() const {
-    return {Texto::aparado(codigo_->text())};
+Entradas::Comando PaginaCodigo::comando() const {
+    return Entradas::codigo(codigo_->text());
 }
 
 QStringList PaginaCodigo::analisa() const {
     return Analise::soCodigo(codigo_->text());
-}
-
-std::vector<Argumento> PaginaCodigo::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(Texto::aparado(codigo_->text())))};
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "access/Catalogo.h"
+#include "access/Decodificacao.h"
+#include "access/Entradas.h"
 #include "logic/ValidacaoXml.h"
 #include "pages/EstadoConsole.h"
 
@@ -53,8 +55,9 @@ public:
     void mostraAjudaOuComando();
     void mostraAbaIntegrador(bool visivel);
 
-    // Fills the reply memo from RetornoMFE (and, in Integrador access, the last reply XML), then the
-    // page's own decoding. Executar calls it after the call.
+    // Fills the reply memo from RetornoMFE (and, in Integrador access, the last reply XML), then what the
+    // operation's decoding makes of it (Decodificacao): its lines, its message, the returned document kept.
+    // Executar calls it after the call.
     void mostraResposta();
 
 public slots:
@@ -63,24 +66,18 @@ public slots:
     virtual void BtnAnalisaClick();
 
 protected:
-    // Values of the arguments after numeroSessao, as shown in the command text.
-    virtual QStringList valoresComando() const;
-    // The same values as the Integrador preview shows them (by default those of the command text).
-    virtual QStringList valoresPreview() const { return valoresComando(); }
-    // The same values as the call receives them. An input that cannot become its argument raises
-    // ErroEntrada: Executar then shows the message and makes no call.
-    virtual std::vector<Argumento> argumentosChamada() const;
+    // The page's inputs as the command text and the preview show them and as the call receives them
+    // (Entradas). An input that cannot become its argument: Executar shows why and makes no call.
+    virtual Entradas::Comando comando() const;
     // Called by Mostrar before the session number is drawn (pages that read or build documents). False
     // ends Mostrar there: no session number, "Executar" left as it was.
     virtual bool antesDeMostrar() { return true; }
     // Called by Executar between its Mostrar and the call.
     virtual void antesDaChamada() {}
-    // Page-specific lines after the reply string.
-    virtual void decodificaResposta() {}
-    // The name the call's returned document is kept under (pages that keep one), for the call's record.
-    virtual QString documentoDaChamada() const { return {}; }
-    // A file the page kept from the reply of the call in progress, for the call's record.
-    void registraArquivo(const QString &caminho) { arquivosDaChamada_ << caminho; }
+    // The name part of the document file the call sent, after which a returned document is kept.
+    virtual QString nomeDocumento() const { return {}; }
+    // A returned document was kept as 'arquivo'.
+    virtual void documentoGuardado(const Decodificacao::Documento &, const QString & /*arquivo*/) {}
 
     // "Analisar": the page's findings, one line each in the order of its checks, from the widget-free
     // functions of Analise; empty when all is well. The base shows them.
@@ -116,9 +113,10 @@ protected:
     std::atomic<bool> cancelar_{false};
 
 private:
-    QStringList respostaPendente_; // lines added while mostraResposta fills the memo
+    void decodificaResposta();      // the lines, message and kept document after the reply string
+    QStringList respostaPendente_;  // lines added while mostraResposta fills the memo
     QStringList arquivosDaChamada_; // files kept from the reply of the call in progress
-    void descarregaPendentes();    // the pending lines into the reply memo
+    void descarregaPendentes();     // the pending lines into the reply memo
     // The activation code among the call's arguments, remembered for the history's "Recuperar".
     void lembraCodigo(const std::vector<Argumento> &args);
     // A failure that ends an action: the cursor restored, the reason in an error box.
@@ -146,8 +144,7 @@ public:
     PaginaCodigo(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai = nullptr);
 
 protected:
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     QStringList analisa() const override;
     QLineEdit *codigo_;
 };

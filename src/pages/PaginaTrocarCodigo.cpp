@@ -1,7 +1,6 @@
 #include "pages/PaginaTrocarCodigo.h"
 
 #include "logic/Analise.h"
-#include "logic/Texto.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,20 +31,9 @@ void PaginaTrocarCodigo::CheckEmergenciaClick() {
     rotuloCodAtual_->setText(CheckEmergencia_->isChecked() ? RotuloEmergencia : RotuloAtual);
 }
 
-// 2: the code is the emergency code; 1: it is the current activation code.
-int PaginaTrocarCodigo::opcao() const {
-    return CheckEmergencia_->isChecked() ? 2 : 1;
-}
-
-QStringList PaginaTrocarCodigo::valoresComando() const {
-    return {Texto::aparado(EdtCodAtual_->text()), QString::number(opcao()),
-            Texto::aparado(EdtNovoCodigo_->text()), Texto::aparado(EdtNovoCodigo2_->text())};
-}
-
-std::vector<Argumento> PaginaTrocarCodigo::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(Texto::aparado(EdtCodAtual_->text()))), Argumento::Int(opcao()),
-            Argumento::Txt(Texto::paraBytes(Texto::aparado(EdtNovoCodigo_->text()))),
-            Argumento::Txt(Texto::paraBytes(Texto::aparado(EdtNovoCodigo2_->text())))};
+Entradas::Comando PaginaTrocarCodigo::comando() const {
+    return Entradas::trocarCodigo(EdtCodAtual_->text(), CheckEmergencia_->isChecked(), EdtNovoCodigo_->text(),
+                                  EdtNovoCodigo2_->text());
 }
 
 QStringList PaginaTrocarCodigo::analisa() const {

@@ -15,12 +15,10 @@ public slots:
     void CheckEmergenciaClick();
 
 protected:
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     QStringList analisa() const override;
 
 private:
-    int opcao() const;
     QCheckBox *CheckEmergencia_;
     QLineEdit *EdtCodAtual_;
     QLabel *rotuloCodAtual_;

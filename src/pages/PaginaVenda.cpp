@@ -3,7 +3,6 @@
 #include "logic/Analise.h"
 #include "logic/Arquivos.h"
 #include "logic/Cancelamento.h"
-#include "logic/DocumentosRetornados.h"
 #include "logic/Texto.h"
 #include "logic/Venda.h"
 #include "pages/Dialogos.h"
@@ -64,23 +63,12 @@ void PaginaDocumentoCFe::EdtCaminhoChange() {
     btnValidar_->setEnabled(existe);
 }
 
-QStringList PaginaDocumentoCFe::valoresComando() const {
-    return {Texto::aparado(codigo_->text()), documentoExibido()};
-}
-
-QString PaginaDocumentoCFe::documentoExibido() const {
-    // A file read line by line ends its lines with LF CR: one break on screen, not two.
-    return Texto::aparado(Texto::paraExibicao(estado_.DadosCFe))
-        .replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+Entradas::Comando PaginaDocumentoCFe::comando() const {
+    return Entradas::documento(codigo_->text(), estado_.DadosCFe);
 }
 
 QStringList PaginaDocumentoCFe::analisa() const {
     return Analise::soCodigo(codigo_->text());
-}
-
-std::vector<Argumento> PaginaDocumentoCFe::argumentosChamada() const {
-    return {Argumento::Txt(Texto::paraBytes(Texto::aparado(codigo_->text()))),
-            Argumento::Txt(estado_.DadosCFe)};
 }
 
 void PaginaDocumentoCFe::antesDaChamada() {
@@ -88,34 +76,18 @@ void PaginaDocumentoCFe::antesDaChamada() {
     nomeNaChamada_ = nomeEscolhido();
 }
 
+QString PaginaDocumentoCFe::ondeFicou(Arquivos::Saida s, const QString &nome) const {
+    return Arquivos::ondeFicou(s, nome, janela().pastaDados(), janela().pastaPrograma());
+}
+
 QString PaginaDocumentoCFe::nomeEscolhido() const {
     return Arquivos::nomeParte(Texto::aparado(caminho_->text()));
 }
 
-QString PaginaDocumentoCFe::documentoDaChamada() const {
-    return DocumentosRetornados::daOperacao(QLatin1String(op_.nome))->nome(nomeNaChamada_);
-}
-
-bool PaginaDocumentoCFe::apresenta() {
-    const DocumentosRetornados::Guarda &g = *DocumentosRetornados::daOperacao(QLatin1String(op_.nome));
-    const Respostas::DocumentoRetornado r = g.decodifica(estado_.RetornoMFE);
-    const QString nome = documentoDaChamada();
-    if (!r.sucesso)
-        return false;
-    janela().CursorDefault();
-    if (r.mensagem)
-        Dialogos::atual().mensagem(this, *r.mensagem);
-    for (const QString &l : r.linhas)
-        adicionaResposta(l);
-    const QString arquivo = Arquivos::caminhoSaida(janela().pastaDados(), g.saida, nome);
-    if (!r.completo || !gravaOuAvisa(this, arquivo, r.documento))
-        return false;
-    registraArquivo(arquivo);
-    nomeSalvo_ = nome;
+void PaginaDocumentoCFe::documentoGuardado(const Decodificacao::Documento &d, const QString &arquivo) {
+    nomeSalvo_ = d.nome;
     salvo_ = arquivo;
-    Dialogos::atual().mensagem(this, g.salvo(nome));
     btnNaveg_->setEnabled(true);
-    return true;
 }
 
 void PaginaDocumentoCFe::abreEscolhido() {
@@ -148,13 +120,10 @@ bool PaginaTesteFimAFim::antesDeMostrar() {
     return true;
 }
 
-void PaginaTesteFimAFim::decodificaResposta() {
-    apresenta();
-}
-
 void PaginaTesteFimAFim::BtnBrowserClick() {
-    // The returned test CF-e (always kept under one name), not the chosen input file.
-    abreSeExiste(Arquivos::caminhoSaida(janela().pastaDados(), Arquivos::Saida::Retorno, documentoDaChamada()));
+    // The returned test CF-e, not the chosen input file.
+    abreSeExiste(Arquivos::caminhoSaida(janela().pastaDados(), Arquivos::Saida::Retorno,
+                                        QLatin1String(Decodificacao::NomeFimAFim)));
 }
 
 // Page 8
@@ -186,9 +155,9 @@ void PaginaEnviarDadosVenda::antesDaChamada() {
     btnGeraXmlCanc_->setEnabled(false);
 }
 
-void PaginaEnviarDadosVenda::decodificaResposta() {
-    if (apresenta())
-        btnGeraXmlCanc_->setEnabled(true);
+void PaginaEnviarDadosVenda::documentoGuardado(const Decodificacao::Documento &d, const QString &arquivo) {
+    PaginaDocumentoCFe::documentoGuardado(d, arquivo);
+    btnGeraXmlCanc_->setEnabled(true);
 }
 
 void PaginaEnviarDadosVenda::BtnBrowser_8Click() {
@@ -210,9 +179,9 @@ void PaginaEnviarDadosVenda::BtnGeraXmlCanc_8Click() {
     }
     const QByteArray doc = Cancelamento::MontaCFeCanc(*valores, janela().layoutCFe() == LayoutCFe::V006);
     const auto saida = Arquivos::Saida::ParaCancelar;
-    if (!gravaOuAvisa(this, Arquivos::caminhoSaida(janela().pastaDados(), saida, nomeSalvo_), doc + "\r\n"))
+    if (!gravaOuAvisa(this, Arquivos::caminhoSaida(janela().pastaDados(), saida, nomeSalvo_),
+                      Cancelamento::arquivoCFeCanc(doc)))
         return;
-    Dialogos::atual().mensagem(
-        this, QStringLiteral("XML para cancelamento gerado na pasta Para_Cancelar com nome: ") +
-                  Arquivos::nomeSaida(saida, nomeSalvo_));
+    Dialogos::atual().mensagem(this,
+                               QStringLiteral("XML para cancelamento gerado") + ondeFicou(saida, nomeSalvo_));
 }

@@ -2,8 +2,6 @@
 // listed and kept under Retornos. The cancellation page (9) shares their frame.
 #pragma once
 
-#include "logic/Arquivos.h"
-#include "logic/Respostas.h"
 #include "pages/PaginaOperacao.h"
 
 class QLabel;
@@ -39,24 +37,22 @@ protected:
         QString nomeBrowser, nomeValidar;
     };
     PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConsole &estado, QWidget *pai, const Caminho &c);
-    QStringList valoresComando() const override;
-    std::vector<Argumento> argumentosChamada() const override;
+    Entradas::Comando comando() const override;
     QStringList analisa() const override; // the activation code (page 4 does not check its file)
     // The reply's "Abrir no Browser" waits for the next success; the chosen file's name is kept.
     void antesDaChamada() override;
-    // A successful reply: shows its message, adds the lines and keeps the returned document where the
-    // operation keeps it (DocumentosRetornados), under the name chosen for the call; once kept, says so and
-    // enables the reply's "Abrir no Browser". True once kept.
-    bool apresenta();
-    // The name the returned document of the call in progress is kept under.
-    QString documentoDaChamada() const override;
+    // The returned document is kept after the name chosen when the call was made.
+    QString nomeDocumento() const override { return nomeNaChamada_; }
+    // Once kept, the reply's "Abrir no Browser" opens it.
+    void documentoGuardado(const Decodificacao::Documento &d, const QString &arquivo) override;
     // The file kept by the last successful call (empty before the first): what the reply's buttons act on,
     // whatever the path edit holds by then.
     QString arquivoSalvo() const { return salvo_; }
+    // Where a kept file went, as the messages say it: " na pasta <folder> com nome: <file>" (the file left
+    // out when 'nome' is empty), the folder as Arquivos::pastaExibida names it.
+    QString ondeFicou(Arquivos::Saida s, const QString &nome = {}) const;
     // Name part of the trimmed path.
     QString nomeEscolhido() const;
-    // DadosCFe as the command line and the preview show it: trimmed, each line on one line of the memo.
-    QString documentoExibido() const;
     // The chosen file in the browser: its existence tested on the trimmed path, the path opened as typed.
     void abreEscolhido();
     // Whether "Validar xml" checks a CF-e (else a CFeCanc).
@@ -85,7 +81,6 @@ public slots:
 
 protected:
     bool antesDeMostrar() override;
-    void decodificaResposta() override;
 };
 
 class PaginaEnviarDadosVenda : public PaginaDocumentoCFe {
@@ -103,7 +98,7 @@ protected:
     QStringList analisa() const override;
     bool antesDeMostrar() override;
     void antesDaChamada() override;
-    void decodificaResposta() override;
+    void documentoGuardado(const Decodificacao::Documento &d, const QString &arquivo) override;
 
 private:
     QPushButton *btnGeraXmlCanc_;

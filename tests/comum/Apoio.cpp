@@ -23,7 +23,8 @@
 #include <QWindow>
 
 PastaPrograma::PastaPrograma()
-    : executavelAnterior_(Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")))),
+    : usuarioAnterior_(Plataforma::definePastaUsuario(usuario_.filePath(QStringLiteral("QuiloraVoda")))),
+      executavelAnterior_(Plataforma::defineExecutavel(dir_.filePath(QStringLiteral("QuiloraVoda")))),
       pastaAnterior_(QDir::currentPath()) {
     // The executable itself must exist for its version record.
     QFile::copy(QStringLiteral(QV_DIST "/QuiloraVoda"), dir_.filePath(QStringLiteral("QuiloraVoda")));
@@ -33,6 +34,7 @@ PastaPrograma::PastaPrograma()
 PastaPrograma::~PastaPrograma() {
     QDir::setCurrent(pastaAnterior_);
     Plataforma::defineExecutavel(executavelAnterior_);
+    Plataforma::definePastaUsuario(usuarioAnterior_);
 }
 
 ConexaoDeTeste::ConexaoDeTeste(const QString &arquivo) {
@@ -87,6 +89,10 @@ VariavelAmbiente::~VariavelAmbiente() {
         qputenv(nome_, anterior_);
     else
         qunsetenv(nome_);
+}
+
+QString PastaPrograma::usuario(const QString &relativo) const {
+    return usuario_.filePath(QStringLiteral("QuiloraVoda/") + relativo);
 }
 
 QString PastaPrograma::caminho(const QString &relativo) const {

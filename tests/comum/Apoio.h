@@ -120,7 +120,8 @@ private:
 };
 
 // A program folder: the console "runs" from it, with its .ini, HELP and driver there, and it is the
-// current folder. Both are put back when the folder goes.
+// current folder. The user's data folder is a temporary one of its own, so no test ever writes into the
+// real one. All three are put back when the folder goes.
 class PastaPrograma {
 public:
     PastaPrograma();
@@ -135,9 +136,14 @@ public:
     void instalaDriver(const QString &origem, const QString &versao = {}) const;
     void copiaAjudas(const QStringList &arquivos = {}) const; // all when empty
     QString leIni() const;
+    // The user's data folder, with its trailing separator (not created: the console makes it when it
+    // needs it).
+    QString usuario(const QString &relativo = {}) const;
 
 private:
     QTemporaryDir dir_;
+    QTemporaryDir usuario_;
+    QString usuarioAnterior_;
     QString executavelAnterior_;
     QString pastaAnterior_;
 };

@@ -4,6 +4,7 @@
 
 #include "access/UIntegrador.h"
 #include "comum/Apoio.h"
+#include "e2e/ProcessoIntegrador.h"
 #include "logic/Respostas.h"
 #include "pages/PaginaOperacao.h"
 
@@ -18,28 +19,6 @@ inline QString resposta(TFQuilora &j, int p) {
     return j.pagina(p)->MemoResposta()->toPlainText();
 }
 
-// The Integrador emulator as its own process, on a root folder of the test's.
-class ProcessoIntegrador {
-public:
-    ProcessoIntegrador(const QString &raiz, const QString &dispositivo, const QStringList &opcoes = {}) {
-        p.setProgram(QStringLiteral(QV_DIST "/integrador-emulador"));
-        p.setArguments(QStringList{"--pasta", raiz, "--dispositivo", dispositivo} + opcoes);
-        p.start();
-        // Ready once it says so (it has made Input and Output by then).
-        while (!p.readAllStandardOutput().contains("pronto") && p.waitForReadyRead(10000)) {
-        }
-    }
-    ~ProcessoIntegrador() { para(); }
-    int para() {
-        if (p.state() == QProcess::NotRunning)
-            return p.exitCode();
-        p.terminate();
-        p.waitForFinished(10000);
-        return p.exitCode();
-    }
-    QProcess p;
-};
-
 class ConsoleEmulado : public TesteDeJanela {
 protected:
     void SetUp() override {
@@ -50,8 +29,14 @@ protected:
         pasta.escreveIni(
             QStringLiteral("[DEFAULT]\nACESSO=%1\n\n[INTEGRADOR]\nPASTA=%2\n").arg(acesso, raiz));
     }
+    // A page opens on its help when the program folder has one (an installed console): the user goes to
+    // "Comando".
+    static void abreComando(TFQuilora &j, const char *botao, int pagina) {
+        clica(&j, botao);
+        clicaAba(j.pagina(pagina)->PC(), 0);
+    }
     void ativa(TFQuilora &j) {
-        clica(&j, "BtnAtivarSAT");
+        abreComando(j, "BtnAtivarSAT", 2);
         achar<QLineEdit>(&j, "EdtCodAtiv_2")->setText(" codigo123 ");
         achar<QLineEdit>(&j, "EdtCNPJContrib")->setText("11222333000181");
         achar<QComboBox>(&j, "cboUF")->setCurrentText("SP");
@@ -63,7 +48,7 @@ protected:
     void associa(TFQuilora &j) {
         QFile f(QStringLiteral(QV_DADOS "/exemplos/assinatura.txt"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        clica(&j, "BtnAssocAssin");
+        abreComando(j, "BtnAssocAssin", 3);
         achar<QLineEdit>(&j, "EdtCodAtiv3")->setText("codigo123");
         achar<QLineEdit>(&j, "EdtCNPJSw")->setText("12345678000195");
         achar<QLineEdit>(&j, "EdtCNPJContrib2")->setText("11222333000181");

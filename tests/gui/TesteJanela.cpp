@@ -6,9 +6,11 @@
 #include "pages/PaginaOperacao.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,6 +63,9 @@ TEST_F(Janela, PartidaSemIni) {
     EXPECT_TRUE(achar<QRadioButton>(&j, "rgLayout_1")->isChecked());
     EXPECT_EQ(achar<QLabel>(&j, "StatusBarPainel1")->text(), QStringLiteral("Versão: 1.0.0"));
     EXPECT_EQ(achar<QLabel>(&j, "StatusBarPainel0")->text(), QStringLiteral("Quilora - Orvalen Informática"));
+    // A program folder that can be written keeps the files, as always.
+    EXPECT_EQ(achar<QLabel>(&j, "LblPastaDados")->text(),
+              "Arquivos em: " + QDir::toNativeSeparators(pasta.caminho() + "/"));
     EXPECT_EQ(j.PageControl()->currentWidget()->objectName(), QStringLiteral("TabErro"));
     EXPECT_EQ(j.windowTitle(), TituloInicial);
     EXPECT_EQ(j.size(), QSize(768, 628));
@@ -421,4 +426,60 @@ TEST_F(Janela, IniEmQualquerCaixaEGravadoSemPerderNada) {
     clica(&j, "RadioAcesso_1");
     EXPECT_EQ(pasta.leIni(), antes);
     EXPECT_TRUE(dlg.caixas.isEmpty());
+}
+
+TEST_F(Janela, PartidaNaoRegravaOAcessoDoIni) {
+    // Start-up only reads the mode: the file keeps its time (a write would make it now) and its text.
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE), QStringLiteral("9.8.7"));
+    for (const char *acesso : {"DLL", "INTEGRADOR"}) {
+        SCOPED_TRACE(acesso);
+        pasta.escreveIni(QStringLiteral("[DEFAULT]\r\nACESSO=%1\r\n").arg(QLatin1String(acesso)));
+        const QDateTime antigo(QDate(2001, 2, 3), QTime(4, 5, 6));
+        {
+            QFile f(pasta.ini());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) &&
+                        f.setFileTime(antigo, QFileDevice::FileModificationTime));
+        }
+        GravadorDialogos caixas;
+        TFQuilora j;
+        EXPECT_TRUE(caixas.caixas.isEmpty());
+        EXPECT_EQ(botoesHabilitados(j), 16);
+        EXPECT_EQ(QFileInfo(pasta.ini()).lastModified(), antigo);
+        EXPECT_EQ(pasta.leIni(), QStringLiteral("[DEFAULT]\r\nACESSO=%1\r\n").arg(QLatin1String(acesso)));
+    }
+}
+
+TEST_F(Janela, DriverIndicadoNoIni) {
+    // The vendor's driver where its installer put it: [DLL] CAMINHO=, absolute or from the program folder.
+    // A path that does not lead to a library never falls back on the one beside the executable.
+    const QString fora = pasta.usuario("fabricante/libfabricante.so.2.3");
+    escreveArquivo(fora, leArquivo(QStringLiteral(QV_DRIVER_TESTE)));
+    escreveArquivo(pasta.caminho("drivers/libmfe.so"), leArquivo(QStringLiteral(QV_DRIVER_TESTE)));
+    escreveArquivo(pasta.caminho("quebrado.so"), "isto nao e uma biblioteca");
+    pasta.instalaDriver(QStringLiteral(QV_DRIVER_TESTE), QStringLiteral("9.8.7"));
+    const QString naoCarregou =
+        QStringLiteral("Atenção!!! Erro na carga da DLL.\n\rVerifique se DLL e o driver "
+                       "instalado são compatíveis.");
+    const struct {
+        QString caminho, sufixo, caixa;
+    } casos[] = {
+        {fora, "  --  Acesso pela DLL: " + QDir::toNativeSeparators(fora) + "  --  Versão: 2.3", {}},
+        {"drivers/libmfe.so",
+         "  --  Acesso pela DLL: " + QDir::toNativeSeparators("drivers/libmfe.so") + "  --  Versão: ",
+         {}},
+        {"", "  --  Acesso pela DLL: libmfe.so  --  Versão: 9.8.7", {}},
+        {pasta.usuario("nada/libmfe.so"),
+         {},
+         "DLL: \"" + QDir::toNativeSeparators(pasta.usuario("nada/libmfe.so")) + "\" Não encontrada"},
+        {"quebrado.so", {}, naoCarregou},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caminho.toStdString());
+        pasta.escreveIni("[DEFAULT]\nACESSO=DLL\n[DLL]\nCAMINHO=" + c.caminho + "\n");
+        GravadorDialogos caixas;
+        TFQuilora j;
+        EXPECT_EQ(caixas.textos(), c.caixa.isEmpty() ? QStringList() : QStringList{c.caixa});
+        EXPECT_EQ(j.windowTitle(), TituloInicial + c.sufixo);
+        EXPECT_EQ(botoesHabilitados(j), c.caixa.isEmpty() ? 16 : 0);
+    }
 }

@@ -35,7 +35,22 @@ QByteArray cfeCanc(const QByteArray &dest) {
 }
 } // namespace
 
-using PaginaCancelamento = TesteDeJanela;
+// A sale of dados/venda.xml on page 8, answered with the emitted CF-e above and kept.
+class PaginaCancelamento : public TesteDeJanela {
+protected:
+    TFQuilora &vende() {
+        TFQuilora &j = abreComDriver();
+        const QString venda = pasta.caminho("dados/venda.xml");
+        escreveArquivo(venda, "<CFe/>");
+        drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
+                      "|1.00|52998224725|Q");
+        clica(&j, "BtnEnviarDadosVenda");
+        achar<QLineEdit>(&j, "EdtCFe")->setText(venda);
+        clica(&j, "BtnMostra_8");
+        clica(&j, "BtnExecuta_8");
+        return j;
+    }
+};
 
 TEST_F(PaginaCancelamento, ModoCFeEmitidoGeraOCFeCanc) {
     TFQuilora &j = abreComDriver();
@@ -217,15 +232,7 @@ TEST_F(PaginaCancelamento, CFeCancQueNaoPodeSerGravado) {
 }
 
 TEST_F(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
-    TFQuilora &j = abreComDriver();
-    const QString venda = pasta.caminho("dados/venda.xml");
-    escreveArquivo(venda, "<CFe/>");
-    drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
-                  "|1.00|52998224725|Q");
-    clica(&j, "BtnEnviarDadosVenda");
-    achar<QLineEdit>(&j, "EdtCFe")->setText(venda);
-    clica(&j, "BtnMostra_8");
-    clica(&j, "BtnExecuta_8");
+    TFQuilora &j = vende();
     ASSERT_TRUE(habilitado(j, "BtnGeraXmlCanc_8"));
     dlg.caixas.clear();
     j.estado.ChaveCanc = "antes";
@@ -246,18 +253,10 @@ TEST_F(PaginaCancelamento, DocumentoDaPagina8SegueOLayout) {
 }
 
 TEST_F(PaginaCancelamento, BotoesDaRespostaUsamOArquivoDaUltimaVenda) {
-    TFQuilora &j = abreComDriver();
-    const QString venda = pasta.caminho("dados/venda.xml");
-    escreveArquivo(venda, "<CFe/>");
     // An older sale's kept CF-e, of another key, under the name the user types next.
     escreveArquivo(pasta.caminho("dados/outra.xml"), "<CFe/>");
     escreveArquivo(pasta.caminho("Retornos/Resp_outra.xml"), QByteArray(emitido()).replace(Chave, "CFe0"));
-    drv->resposta("1|06000|0000|ok|||" + emitido().toBase64() + "|20240101120000|" + Chave +
-                  "|1.00|52998224725|Q");
-    clica(&j, "BtnEnviarDadosVenda");
-    achar<QLineEdit>(&j, "EdtCFe")->setText(venda);
-    clica(&j, "BtnMostra_8");
-    clica(&j, "BtnExecuta_8");
+    TFQuilora &j = vende();
     achar<QLineEdit>(&j, "EdtCFe")->setText(pasta.caminho("dados/outra.xml"));
     dlg.caixas.clear();
     clica(&j, "BtnGeraXmlCanc_8");

@@ -3,6 +3,7 @@
 #include "access/Catalogo.h"
 #include "access/Plataforma.h"
 #include "comum/Apoio.h"
+#include "logic/Contagem.h"
 #include "pages/Espera.h"
 #include "pages/PaginaOperacao.h"
 
@@ -216,7 +217,7 @@ TEST_F(UsoDaJanela, TempoDaJanelaDeEspera) {
         {3725000, std::nullopt, "Tempo decorrido: 62 min 05 s"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(Espera::textoTempo(c.ms, c.limite), QString::fromUtf8(c.texto)) << c.ms;
+        EXPECT_EQ(Contagem::textoTempo(c.ms, c.limite), QString::fromUtf8(c.texto)) << c.ms;
 }
 
 namespace {
@@ -309,7 +310,7 @@ TEST_F(UsoDaJanela, AjudasConferemComAsPaginas) {
         }
         EXPECT_TRUE(texto.contains(QStringLiteral("método %1 ").arg(QLatin1String(op.metodo))));
         EXPECT_TRUE(
-            texto.contains("aguardada por até " + Espera::duracao(op.esperaMin * 60 + op.esperaSeg) + "."));
+            texto.contains("aguardada por até " + Contagem::duracao(op.esperaMin * 60 + op.esperaSeg) + "."));
         EXPECT_TRUE(
             texto.contains(QLatin1String(op.codigoOcupado) + " SAT em processamento. Tente novamente."));
         EXPECT_EQ(texto.contains("nrDocumento"), op.comNrDocumento);

@@ -60,3 +60,57 @@ TEST(Arquivos, GravacaoAtomica) {
     EXPECT_TRUE(erro.contains("Pasta.xml"));
     EXPECT_TRUE(QFileInfo(dir.filePath("Retornos/Pasta.xml")).isDir());
 }
+
+TEST(Arquivos, PastaNasMensagens) {
+    using S = Arquivos::Saida;
+    const struct {
+        S saida;
+        QString dados, programa, exibida;
+    } casos[] = {
+        // Kept beside the program, as always: the bare name.
+        {S::Retorno, "/opt/qv/", "/opt/qv/", "Retornos"},
+        {S::ParaCancelar, "/opt/qv", "/opt/qv/", "Para_Cancelar"},
+        {S::CFeCancGerado, "/opt/qv/./", "/opt/qv/", "Temp"},
+        // Elsewhere: the whole path, which the user would not guess.
+        {S::RetornoCancelamento, "/home/ana/.local/share/QuiloraVoda/", "/opt/qv/",
+         QDir::toNativeSeparators("/home/ana/.local/share/QuiloraVoda/Retornos")},
+        {S::CFeCancGerado, "/home/ana/.local/share/QuiloraVoda", "/opt/qv/",
+         QDir::toNativeSeparators("/home/ana/.local/share/QuiloraVoda/Temp")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Arquivos::pastaExibida(c.saida, c.dados, c.programa), c.exibida) << c.dados.toStdString();
+}
+
+TEST(Arquivos, DocumentoXmlDeUmArquivo) {
+    QTemporaryDir dir;
+    const struct {
+        const char *nome;
+        QByteArray conteudo; // empty name part: the file is not written
+        const char *erro;    // nullptr: read and parsed
+    } casos[] = {
+        {"bom.xml", "<?xml version=\"1.0\"?>\r\n<CFe><infCFe/></CFe>\r\n", nullptr},
+        {"nada.xml", {}, "não foi encontrado"},
+        {"texto.xml", "isto não é XML", "não é um XML válido"},
+        {"cortado.xml", "<CFe><infCFe>", "não é um XML válido"},
+        {"vazio.xml", "", "não é um XML válido"},
+        {"doctype.xml", "<!DOCTYPE CFe [<!ELEMENT CFe ANY>]><CFe/>", "DOCTYPE"},
+        {"entidade.xml", "<CFe>&xxe;</CFe>", "não é um XML válido"},
+    };
+    for (const auto &c : casos) {
+        const QString caminho = dir.filePath(QString::fromLatin1(c.nome));
+        if (QByteArrayView(c.nome) != "nada.xml")
+            escreveArquivo(caminho, c.conteudo);
+        QByteArray dados = "lixo";
+        QString erro;
+        const bool valido = Arquivos::leXml(caminho, &dados, &erro).valido();
+        EXPECT_EQ(valido, c.erro == nullptr) << c.nome;
+        if (c.erro) {
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro))) << c.nome << ": " << erro.toStdString();
+            EXPECT_TRUE(erro.contains(QDir::toNativeSeparators(caminho))) << erro.toStdString();
+            EXPECT_TRUE(dados.isEmpty());
+        } else {
+            EXPECT_EQ(dados, c.conteudo);
+            EXPECT_EQ(Arquivos::emLinhas(dados), "<?xml version=\"1.0\"?>\n\r<CFe><infCFe/></CFe>\n\r");
+        }
+    }
+}

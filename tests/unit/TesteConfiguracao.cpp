@@ -1,8 +1,10 @@
+#include "comum/Apoio.h"
 #include "comum/Impressao.h"
 #include "logic/Analise.h"
 #include "logic/Configuracao.h"
 #include "xmlutil/XmlDoc.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Configuracao;
@@ -167,4 +169,62 @@ TEST(Configuracao, CaracteresQueOXmlNaoAdmite) {
     EXPECT_EQ(
         l, (QStringList{"Gateway da rede ETHERNET contém caracteres de controle, que não podem ser enviados",
                         "APN da rede 3G/GPRS contém caracteres de controle, que não podem ser enviados"}));
+}
+
+TEST(Configuracao, DocumentoDeUmArquivo) {
+    QTemporaryDir dir;
+    const QByteArray rede = "<config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan></config>";
+    const struct {
+        QByteArray conteudo;
+        bool variasRedes;
+        const char *erro; // nullptr: taken
+    } casos[] = {
+        {"\r\n " + rede + "\r\n", false, nullptr},
+        {rede + "|" + rede + "||", true, nullptr},
+        {rede + "|||", true, nullptr},
+        {rede + "|<config>|", true, "O documento 2 do arquivo"},
+        {"|" + rede, true, "O documento 1 do arquivo"},
+        {rede + "|", false, "não é um XML válido"},
+        {"<!DOCTYPE config [<!ENTITY x \"y\">]><config>&x;</config>", false, "DOCTYPE"},
+        {"", false, "não é um XML válido"},
+    };
+    for (const auto &c : casos) {
+        const QString caminho = dir.filePath("rede.xml");
+        escreveArquivo(caminho, c.conteudo);
+        QString erro;
+        const auto dados = Configuracao::doArquivo(caminho, c.variasRedes, erro);
+        if (c.erro) {
+            EXPECT_FALSE(dados) << c.conteudo.toStdString();
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro))) << erro.toStdString();
+        } else {
+            // The device takes the text as the file holds it, without the blanks around it.
+            EXPECT_EQ(dados, QString::fromUtf8(c.conteudo).trimmed()) << erro.toStdString();
+        }
+    }
+    QString erro;
+    EXPECT_FALSE(Configuracao::doArquivo(dir.filePath("nada.xml"), false, erro));
+    EXPECT_TRUE(erro.contains("não foi encontrado")) << erro.toStdString();
+}
+
+TEST(Configuracao, AnaliseDoDocumento) {
+    const QString fixo = "<config><tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan><lanIP>8.8.8.8</lanIP>"
+                         "<lanMask>255.255.255.000</lanMask><lanGW>010.000.000.001</lanGW><proxy>1</proxy>"
+                         "<proxy_ip>010.000.000.002</proxy_ip><proxy_porta>0</proxy_porta></config>";
+    const QString dhcp =
+        "<config><tipoInter>ETHE</tipoInter><tipoLan>DHCP</tipoLan><proxy>0</proxy></config>";
+    // The same checks as the page's, on the values the document carries.
+    EXPECT_EQ(Analise::configuracaoDoDocumento("codigo123", fixo, false),
+              (QStringList{"IP não atende ao formato \"nnn.nnn.nnn.nnn\"",
+                           "IP não atende a rfc1918 (010.xxx.xxx.xxx, 172.xxx.xxx.xxx, 192.168.xxx.xxx)",
+                           "Porta do Proxy não é válida"}));
+    EXPECT_TRUE(Analise::configuracaoDoDocumento("codigo123", dhcp, false).isEmpty());
+    // Two networks: the second document is the 3G/GPRS one's.
+    EXPECT_EQ(Analise::configuracaoDoDocumento("curto", dhcp + "|" + fixo + "||", true),
+              (QStringList{"Código de ativação deve ter entre 8 e 32 caracteres",
+                           "IP da rede 3G/GPRS não atende ao formato \"nnn.nnn.nnn.nnn\"",
+                           "IP da rede 3G/GPRS não atende a rfc1918 (010.xxx.xxx.xxx, 172.xxx.xxx.xxx, "
+                           "192.168.xxx.xxx)",
+                           "Porta do Proxy da rede 3G/GPRS não é válida"}));
+    // A document that does not parse is checked as an untouched page.
+    EXPECT_TRUE(Analise::configuracaoDoDocumento("codigo123", "<config>", false).isEmpty());
 }

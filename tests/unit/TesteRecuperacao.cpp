@@ -13,7 +13,8 @@ using Chamada::Desfecho;
 using namespace Historico;
 
 namespace {
-const QByteArray Cfe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CFe><infCFe Id=\"CFe35\">ação</infCFe></CFe>";
+const QByteArray Cfe =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CFe><infCFe Id=\"CFe35\">ação</infCFe></CFe>";
 
 // A success reply that carries a document, as the device sends it for each operation.
 QByteArray venda(int sessao, const char *codigo = "06000") {
@@ -23,8 +24,8 @@ QByteArray venda(int sessao, const char *codigo = "06000") {
            QByteArray(344, 'A');
 }
 QByteArray fimAFim(int sessao) {
-    return QByteArray::number(sessao).rightJustified(6, '0') + "|09000|Emitido com sucesso|||" + Cfe.toBase64() +
-           "|20250101120000|000000|CFe35250111222333000181590000000000011234567890";
+    return QByteArray::number(sessao).rightJustified(6, '0') + "|09000|Emitido com sucesso|||" +
+           Cfe.toBase64() + "|20250101120000|000000|CFe35250111222333000181590000000000011234567890";
 }
 
 Registro pendente(const char *operacao, int sessao, const QString &documento = {}) {
@@ -58,24 +59,28 @@ TEST(Recuperacao, OQueARespostaDiz) {
         {"EnviarDadosVenda", "000999|11003|Sessão não existe||", Conclusao::NaoProcessado, {}, {}},
         // Anything else leaves it unknown.
         {"EnviarDadosVenda", "000999|11001|Código ativação inválido||", Conclusao::Pendente, {}, {}},
-        {"EnviarDadosVenda", "000999|11098|SAT em processamento. Tente novamente.||", Conclusao::Pendente, {}, {}},
-        {"EnviarDadosVenda", venda(124), Conclusao::Pendente, {}, {}},          // another session's reply
-        {"CancelarUltimaVenda", venda(123), Conclusao::Pendente, {}, {}},       // another operation's reply
+        {"EnviarDadosVenda",
+         "000999|11098|SAT em processamento. Tente novamente.||",
+         Conclusao::Pendente,
+         {},
+         {}},
+        {"EnviarDadosVenda", venda(124), Conclusao::Pendente, {}, {}},    // another session's reply
+        {"CancelarUltimaVenda", venda(123), Conclusao::Pendente, {}, {}}, // another operation's reply
         {"EnviarDadosVenda", "Pasta do Integrador não encontrada", Conclusao::Pendente, {}, {}},
     };
     for (const auto &c : casos) {
         const Analise a = analisa(pendente(c.operacao, 123, "venda.xml"), c.retorno);
         const std::string quem = std::string(c.operacao) + " " + c.retorno.left(40).toStdString();
         EXPECT_EQ(a.conclusao, c.conclusao) << quem;
-        EXPECT_EQ(a.saida, c.saida) << quem;
-        EXPECT_EQ(a.nome, c.nome) << quem;
+        EXPECT_EQ(a.documento.has_value(), c.saida.has_value()) << quem;
         EXPECT_FALSE(a.linhas.isEmpty()) << quem;
-        if (c.saida) {
-            EXPECT_EQ(a.documento, Respostas::comQuebrasCRLF(Cfe)) << quem;
+        if (c.saida && a.documento) {
+            EXPECT_EQ(a.documento->saida, *c.saida) << quem;
+            EXPECT_EQ(a.documento->nome, c.nome) << quem;
+            EXPECT_EQ(a.documento->dados, Respostas::comQuebrasCRLF(Cfe)) << quem;
         }
     }
     const Analise a = analisa(pendente("EnviarDadosVenda", 123, "venda.xml"), venda(123));
-    EXPECT_EQ(a.salvo, "CFe de retorno salvo na pasta Retornos com nome: Resp_venda.xml");
     EXPECT_TRUE(a.linhas.contains("Chave de Consulta: CFe35250111222333000181590000000000011234567890"));
 }
 
@@ -92,7 +97,7 @@ protected:
     // Recovers the sale with 'retorno' as the device's answer (or 'desfecho' when none came); the call made
     // is kept in 'feita'.
     ResultadoRecuperacao recupera(const QByteArray &retorno, Desfecho desfecho = Desfecho::Resposta) {
-        return Historico::recupera(banco, idVenda, "cod12345", {.numeroSessao = 555}, dir.path(),
+        return Historico::recupera(banco, idVenda, "cod12345", {.numeroSessao = 555}, dir.path(), dir.path(),
                                    [&](const Chamada::Pedido &p) {
                                        feita = p;
                                        Chamada::Resultado r;

@@ -78,6 +78,7 @@ TEST_F(ValidarXml, DocumentoValidoNosDoisLayouts) {
     const QString p = programa.path();
     const Memo sete = valida(Tipo::CFeVenda, arquivo("v7.xml", cfe("0.07")), LayoutCFe::V007, false, p);
     EXPECT_TRUE(sete.limpa);
+    EXPECT_TRUE(sete.valido);
     EXPECT_EQ(sete.cor, Cor::TextoJanela);
     EXPECT_EQ(sete.linhas, (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
                                         QStringLiteral("Validação do XML do CFe OK.")}));
@@ -86,6 +87,7 @@ TEST_F(ValidarXml, DocumentoValidoNosDoisLayouts) {
                                         QStringLiteral("Validação do XML OK.")}));
     const Memo canc = valida(Tipo::Cancelamento, arquivo("c.xml", Cancelamento), LayoutCFe::V006, false, p);
     EXPECT_EQ(canc.cor, Cor::TextoJanela);
+    EXPECT_TRUE(canc.valido);
     EXPECT_EQ(canc.linhas,
               (QStringList{QStringLiteral("Submetendo ao XSD de cancelamento do layout 0.06 ..."),
                            QStringLiteral("Validação do XML do CFeCanc OK.")}));
@@ -96,6 +98,7 @@ TEST_F(ValidarXml, ErrosEmVermelhoOuVerde) {
     // The layout picks the schema: a 0.06 document against 0.07 is wrong.
     const Memo m = valida(Tipo::CFeVenda, arquivo("v6.xml", cfe("0.06")), LayoutCFe::V007, false, p);
     EXPECT_EQ(m.cor, Cor::Vermelho);
+    EXPECT_FALSE(m.valido);
     EXPECT_EQ(m.linhas,
               (QStringList{QStringLiteral("Submetendo ao XSD do layout 0.07 ..."),
                            QStringLiteral("Atributo 'versaoDadosEnt' de 'infCFe' (linha 1): o valor "
@@ -104,6 +107,7 @@ TEST_F(ValidarXml, ErrosEmVermelhoOuVerde) {
     const Memo c = valida(Tipo::Cancelamento, arquivo("c.xml", QByteArray(Cancelamento).replace("099", "99")),
                           LayoutCFe::V007, false, p);
     EXPECT_EQ(c.cor, Cor::Verde);
+    EXPECT_FALSE(c.valido);
     EXPECT_EQ(c.linhas.size(), 2);
     // A document that is not well-formed: the parser's message, its position on a line of its own.
     const Memo r = valida(Tipo::CFeTeste, arquivo("r.xml", "<CFe>"), LayoutCFe::V007, false, p);
