@@ -186,6 +186,7 @@ void TFQuilora::montaJanela() {
     openDialog_->setObjectName(QStringLiteral("OpenDialog1"));
     openDialog_->setNameFilters({QStringLiteral("XML (*.xml)"), QStringLiteral("Todos os arquivos (*)")});
     openDialog_->setFileMode(QFileDialog::ExistingFile);
+    semLerArquivos(openDialog_);
 
     connect(RadioAcesso_, &GrupoRadio::itemIndexChanged, this, &TFQuilora::RadioAcessoClick);
 

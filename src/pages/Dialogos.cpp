@@ -1,14 +1,35 @@
 #include "pages/Dialogos.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <utility>
 
 namespace {
 Dialogos *g_instalado = nullptr;
+
+// Icons and type names from the file's name and kind.
+class IconesPeloNome : public QAbstractFileIconProvider {
+public:
+    QIcon icon(const QFileInfo &info) const override {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override {
+        if (info.isDir())
+            return QAbstractFileIconProvider::type(info);
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+    using QAbstractFileIconProvider::icon;
+};
+} // namespace
+
+void semLerArquivos(QFileDialog *dialogo) {
+    static IconesPeloNome icones;
+    dialogo->setIconProvider(&icones);
 }
 
 Dialogos &Dialogos::atual() {

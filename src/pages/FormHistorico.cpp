@@ -193,6 +193,7 @@ void FormHistorico::mostraSelecionado() {
 void FormHistorico::BtnExportarHistoricoClick() {
     QFileDialog dlg(this, QStringLiteral("Exportar histórico"));
     dlg.setObjectName(QStringLiteral("DlgExportarHistorico"));
+    semLerArquivos(&dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilters({QStringLiteral("CSV (*.csv)")});
     dlg.setDefaultSuffix(QStringLiteral("csv"));

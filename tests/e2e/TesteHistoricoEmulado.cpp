@@ -16,6 +16,7 @@ namespace {
 class ConsoleFilho {
 public:
     explicit ConsoleFilho(const QStringList &argumentos) {
+        p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p_.start(QStringLiteral(QV_CONSOLE_FILHO), argumentos);
         p_.waitForStarted();
     }
@@ -36,6 +37,11 @@ public:
             if (l.startsWith("concluida "))
                 r << l.mid(10).toLongLong();
         return r;
+    }
+
+    QByteArray saida() {
+        concluidas();
+        return saida_;
     }
 
 private:
@@ -59,7 +65,8 @@ EmAndamento emAndamento(const QString &banco, const char *operacao) {
 
 // Whether the emulated device has recorded the session (its state lists it once the call is processed).
 bool dispositivoRegistrou(const QString &dispositivo, int sessao) {
-    return leArquivo(dispositivo + "/mfe-emulador.estado").contains("\nsessao=" + QByteArray::number(sessao) + "\n");
+    return leArquivo(dispositivo + "/mfe-emulador.estado")
+        .contains("\nsessao=" + QByteArray::number(sessao) + "\n");
 }
 } // namespace
 
@@ -87,18 +94,23 @@ protected:
             },
             60000);
         filho.mata();
-        EXPECT_TRUE(processada);
+        EXPECT_TRUE(processada)
+            << filho.saida().toStdString()
+            << ConexaoDeTeste(banco())
+                   .valor("SELECT group_concat(operacao || ' ' || desfecho, ', ') FROM chamadas")
+                   .toString()
+                   .toStdString();
         return venda.sessao;
     }
     // The console started again: the sale counted, then recovered from the history window with one click.
     void recupera(int sessao) {
         TFQuilora &j = abre();
         auto *pendentes = achar<QLabel>(&j, "LblPendentes");
-        EXPECT_TRUE(pendentes->isVisible());
+        EXPECT_FALSE(pendentes->isHidden());
         EXPECT_EQ(pendentes->text(), "1 chamada(s) sem resposta — ver Histórico");
         clica(&j, "BtnHistorico");
         FormHistorico &f = *achar<FormHistorico>(&j, "FormHistorico");
-        const Historico::Linha &linha = f.modelo()->linha(0);
+        const Historico::Linha linha = f.modelo()->linha(0); // a copy: the model reloads after the recovery
         EXPECT_EQ(linha.operacao, "EnviarDadosVenda");
         EXPECT_EQ(linha.sessao, sessao);
         EXPECT_EQ(linha.situacao, "interrompido");
@@ -111,7 +123,7 @@ protected:
         const QByteArray original = leArquivo(dispositivo + "/sessoes/" + QString::number(sessao));
         ASSERT_TRUE(original.contains("|06000|")) << original.toStdString();
         EXPECT_EQ(leArquivo(pasta.caminho("Retornos/Resp_venda.xml")), documentoDaResposta(original, 6));
-        EXPECT_FALSE(pendentes->isVisible());
+        EXPECT_TRUE(pendentes->isHidden());
         EXPECT_EQ(f.modelo()->linha(f.modelo()->linhaDe(linha.id)).situacao, "recuperado");
         EXPECT_FALSE(bytesDoHistorico().contains("codigo123"));
     }
@@ -137,7 +149,8 @@ TEST_F(HistoricoEmulado, VendaInterrompidaNoIntegradorRecuperada) {
         // The Integrador answers after the console died.
         ProcessoIntegrador lento(raiz, dispositivo, {"--atraso-ms", "3000"});
         sessao = vendaInterrompida();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(raiz + "/Output").entryList({"*.xml"}).isEmpty(); }, 30000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !QDir(raiz + "/Output").entryList({"*.xml"}).isEmpty(); }, 30000));
     }
     ProcessoIntegrador integrador(raiz, dispositivo);
     recupera(sessao);
@@ -169,9 +182,10 @@ TEST_F(HistoricoEmulado, VinteMortesAoAcaso) {
             const QString desfecho =
                 c.valor(QStringLiteral("SELECT desfecho FROM chamadas WHERE id = %1").arg(id)).toString();
             EXPECT_EQ(desfecho, "resposta") << "row " << id;
-            EXPECT_TRUE(c.valor(QStringLiteral("SELECT length(retorno) > 0 FROM respostas WHERE chamada = %1")
-                                    .arg(id))
-                            .toBool())
+            EXPECT_TRUE(
+                c.valor(
+                     QStringLiteral("SELECT length(retorno) > 0 FROM respostas WHERE chamada = %1").arg(id))
+                    .toBool())
                 << "row " << id;
         }
     }
