@@ -87,6 +87,7 @@ TEST(Pacotes, ArquivosECampos) {
                              "/usr/share/metainfo/br.com.orvalen.quiloravoda.metainfo.xml",
                              "/usr/share/icons/hicolor/scalable/apps/quiloravoda.svg",
                              "/usr/share/man/man1/quiloravoda.1.gz",
+                             "/usr/share/man/man1/quilora-cli.1.gz",
                              "/usr/share/doc/quiloravoda/copyright",
                              "/usr/share/doc/quiloravoda/changelog.gz"};
     for (const QString &t : Tamanhos)
@@ -210,7 +211,7 @@ TEST_F(PacoteInstalado, ConsoleVendeComOEmuladorEGuardaNaPastaDoUsuario) {
     EXPECT_EQ(dlg.textos().value(dlg.caixas.size() - 1), "CFe de retorno salvo na pasta " +
                                                              QDir::toNativeSeparators(dados("Retornos")) +
                                                              " com nome: Resp_venda.xml");
-    EXPECT_TRUE(leArquivo(casa.filePath("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
+    EXPECT_TRUE(leArquivo(dados("Retornos/Resp_venda.xml")).contains("<vCFe>71.78</vCFe>"));
     EXPECT_EQ(PerfilIni::le(dados("QuiloraVoda.ini"), "DEFAULT", "ACESSO"), "DLL");
     EXPECT_TRUE(QFileInfo::exists(dados("mfe-emulador/mfe-emulador.estado")));
 
