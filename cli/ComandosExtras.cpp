@@ -2,6 +2,7 @@
 
 #include "access/Plataforma.h"
 #include "cli/Apresentacao.h"
+#include "cli/ComandoExtrato.h"
 #include "cli/OperacoesCli.h"
 #include "logic/Arquivos.h"
 #include "logic/ValidacaoXml.h"
@@ -109,6 +110,9 @@ const std::vector<Comando> &comandos() {
          "confere um CF-e ou CFeCanc com o esquema do layout, como \"Validar xml\"", opcoesValidar, validar},
         {"analisar", "OPERAÇÃO [opções da operação]",
          "confere as entradas de uma operação, como \"Analisar\" da página", opcoesAnalisar, analisar},
+        {"extrato", "ARQUIVO [--cfe CF-E] (--pdf SAÍDA | --png SAÍDA) [--largura 80|58] [--resumido]",
+         "desenha o extrato de um CF-e ou CFeCanc devolvido pelo equipamento em PDF ou PNG",
+         ComandoExtrato::opcoes, ComandoExtrato::executa, true},
     };
     return v;
 }

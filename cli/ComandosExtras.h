@@ -1,5 +1,6 @@
 // Commands of the runner other than the sixteen operations, one row each: "validar" (the schema check of
-// "Validar xml") and "analisar" (a page's "Analisar"). Another command plugs in as one more row.
+// "Validar xml"), "analisar" (a page's "Analisar") and "extrato" (the receipt preview's PDF or PNG). Another
+// command plugs in as one more row.
 #pragma once
 
 #include "cli/LinhaDeComando.h"
@@ -26,6 +27,8 @@ struct Comando {
     const std::vector<LinhaDeComando::Opcao> *(*opcoes)(const QStringList &posicionais);
     // Runs it and gives the exit code. Raises OperacoesCli::Falha.
     int (*executa)(const Contexto &);
+    // It draws (fonts need a graphical application, on the offscreen platform unless the user chose one).
+    bool desenha = false;
 };
 
 const std::vector<Comando> &comandos();

@@ -80,7 +80,10 @@ QString ajudaGeral() {
         "  2  erro de uso: operação ou opção desconhecida, opção que falta, número inválido\n"
         "  3  o equipamento não pôde ser alcançado: biblioteca ausente ou que não carrega, função ausente,\n"
         "     pasta do Integrador ausente ou sem permissão, tempo esgotado, resposta de ocupado, Ctrl-C\n"
-        "  4  um arquivo de entrada não pôde ser lido ou um arquivo de saída não pôde ser gravado\n");
+        "  4  um arquivo de entrada não pôde ser lido ou um arquivo de saída não pôde ser gravado\n"
+        "\nextrato: saída 0 com o arquivo gravado, 1 quando o documento não é um CF-e ou CFeCanc devolvido\n"
+        "pelo equipamento (ou o CF-e de --cfe não é o cancelado), 4 quando um arquivo não pôde ser lido ou\n"
+        "gravado.\n");
     return t;
 }
 
@@ -199,6 +202,16 @@ const std::vector<Opcao> *opcoesDe(const QString &comando, const QStringList &po
     if (const auto *c = ComandosExtras::procura(comando))
         return c->opcoes(posicionais);
     return nullptr;
+}
+
+bool desenha(const QStringList &argumentos) {
+    try {
+        const Linha l = LinhaDeComando::analisa(argumentos, opcoesDe);
+        const ComandosExtras::Comando *c = ComandosExtras::procura(l.comando);
+        return c && c->desenha && !l.ajuda;
+    } catch (const ErroUso &) {
+        return false;
+    }
 }
 
 int roda(const QStringList &argumentos) {

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <utility>
 
@@ -76,4 +77,8 @@ QString Dialogos::escolheArquivo(QFileDialog *dialogo) {
 void Dialogos::abreUrl(const QUrl &url) {
     // What the desktop does when nothing can open the target is the desktop's own business.
     QDesktopServices::openUrl(url);
+}
+
+bool Dialogos::imprime(QPrintDialog *dialogo) {
+    return dialogo->exec() == QDialog::Accepted;
 }

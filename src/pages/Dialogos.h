@@ -7,6 +7,7 @@
 
 class QWidget;
 class QFileDialog;
+class QPrintDialog;
 class QUrl;
 
 class Dialogos {
@@ -21,6 +22,8 @@ public:
     virtual void erro(QWidget *pai, const QString &mensagem);
     // The shared open dialog; returns the chosen path or an empty text when cancelled.
     virtual QString escolheArquivo(QFileDialog *dialogo);
+    // The print dialog; true when the user confirms (its printer is then set up as chosen).
+    virtual bool imprime(QPrintDialog *dialogo);
     // Opens a file or an address with the desktop's default handler (normally the browser).
     virtual void abreUrl(const QUrl &url);
 

@@ -138,6 +138,15 @@ QStringList PaginaCancelarUltimaVenda::analisa() const {
                                         janela().pastaDados(), estado_.DadosCFe.isEmpty());
 }
 
+void PaginaCancelarUltimaVenda::documentoGuardado(const Decodificacao::Documento &d, const QString &arquivo) {
+    PaginaDocumentoCFe::documentoGuardado(d, arquivo);
+    // The path still names the CF-e the CFeCanc was generated from: the call was made from it.
+    QString erro;
+    cfeCancelado_ = checkCFe_->isChecked()
+                        ? Arquivos::le(Texto::aparado(caminho_->text()), erro).value_or(QByteArray())
+                        : QByteArray();
+}
+
 bool PaginaCancelarUltimaVenda::validaComoCFe() const {
     // The emitted CF-e in that mode; a ready CFeCanc otherwise.
     return checkCFe_->isChecked();

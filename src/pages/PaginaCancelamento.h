@@ -31,8 +31,12 @@ protected:
     bool antesDeMostrar() override;
     bool validaComoCFe() const override;
     QStringList analisa() const override;
+    // In the emitted-CF-e mode, the CF-e of the call is kept with the returned CFeCanc for its extrato.
+    void documentoGuardado(const Decodificacao::Documento &d, const QString &arquivo) override;
+    QByteArray cfeCancelado() const override { return cfeCancelado_; }
 
 private:
+    QByteArray cfeCancelado_;
     QCheckBox *checkCFe_;
     QPushButton *btnGeraCanc_;
     QPushButton *btnBrowserCanc_;

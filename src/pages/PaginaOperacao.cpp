@@ -378,6 +378,7 @@ void PaginaOperacao::BtnExecutaClick() {
     estado_.historico.conclui(registro, r, arquivosDaChamada_);
     janela().CursorDefault();
     pc_->setCurrentIndex(1);
+    respostaMostrada();
 }
 
 void PaginaOperacao::lembraCodigo(const std::vector<Argumento> &args) {

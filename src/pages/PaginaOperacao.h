@@ -76,6 +76,8 @@ protected:
     virtual void antesDaChamada() {}
     // The name part of the document file the call sent, after which a returned document is kept.
     virtual QString nomeDocumento() const { return {}; }
+    // Executar showed the reply and made "Resposta" the current sub-page.
+    virtual void respostaMostrada() {}
     // A returned document was kept as 'arquivo'.
     virtual void documentoGuardado(const Decodificacao::Documento &, const QString & /*arquivo*/) {}
 

@@ -6,6 +6,7 @@
 #include "logic/Texto.h"
 #include "logic/Venda.h"
 #include "pages/Dialogos.h"
+#include "pages/FormExtrato.h"
 #include "pages/UtilArquivos.h"
 
 #include <QGridLayout>
@@ -43,10 +44,13 @@ PaginaDocumentoCFe::PaginaDocumentoCFe(const Catalogo::Operacao &op, EstadoConso
     entradas()->addLayout(lado, c.linha + 1, 1, 1, 2);
     btnNaveg_ = botao(QStringLiteral("BtnNaveg_") + p, QStringLiteral("Abrir no Browser"), this, false);
     botoesResposta()->addWidget(btnNaveg_);
+    btnExtrato_ = botao(QStringLiteral("BtnExtrato_") + p, QStringLiteral("Extrato"), this, false);
+    botoesResposta()->addWidget(btnExtrato_);
     botoesResposta()->addStretch(1);
     connect(btnEscolhe_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnEscolheClick);
     connect(caminho_, &QLineEdit::textChanged, this, &PaginaDocumentoCFe::EdtCaminhoChange);
     connect(btnValidar_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnValidarClick);
+    connect(btnExtrato_, &QPushButton::clicked, this, &PaginaDocumentoCFe::BtnExtratoClick);
 }
 
 void PaginaDocumentoCFe::BtnValidarClick() {
@@ -72,7 +76,9 @@ QStringList PaginaDocumentoCFe::analisa() const {
 }
 
 void PaginaDocumentoCFe::antesDaChamada() {
+    // The reply's buttons act on the kept document: both wait for the next one.
     btnNaveg_->setEnabled(false);
+    btnExtrato_->setEnabled(false);
     nomeNaChamada_ = nomeEscolhido();
 }
 
@@ -88,6 +94,16 @@ void PaginaDocumentoCFe::documentoGuardado(const Decodificacao::Documento &d, co
     nomeSalvo_ = d.nome;
     salvo_ = arquivo;
     btnNaveg_->setEnabled(true);
+    btnExtrato_->setEnabled(true);
+}
+
+void PaginaDocumentoCFe::BtnExtratoClick() {
+    FormExtrato *f = FormExtrato::daJanela(this);
+    if (!f->abre(arquivoSalvo(), cfeCancelado()))
+        return;
+    f->show();
+    f->raise();
+    f->activateWindow();
 }
 
 void PaginaDocumentoCFe::abreEscolhido() {

@@ -20,6 +20,7 @@ public:
     QPushButton *btnBrowser() const { return btnBrowser_; } // BtnBrowser, BtnBrowser_8, BtnBrowser_9
     QPushButton *btnValidar() const { return btnValidar_; } // BtnValidar, BtnValida_8, BtnValida_9
     QPushButton *btnNaveg() const { return btnNaveg_; }     // BtnNaveg_4, BtnNaveg_8, BtnNaveg_9
+    QPushButton *btnExtrato() const { return btnExtrato_; } // BtnExtrato_4, BtnExtrato_8, BtnExtrato_9
 
 public slots:
     void BtnEscolheClick();
@@ -28,6 +29,8 @@ public slots:
     // "Validar xml" (BtnValidarClick, BtnValida_8Click, BtnValida_9Click): the chosen file against the
     // schema of the window's layout.
     void BtnValidarClick();
+    // "Extrato": the receipt of the kept returned document in the preview window.
+    void BtnExtratoClick();
 
 protected:
     // The page's path edit: name, caption and grid row, and the names of the two buttons below it.
@@ -57,6 +60,8 @@ protected:
     void abreEscolhido();
     // Whether "Validar xml" checks a CF-e (else a CFeCanc).
     virtual bool validaComoCFe() const { return true; }
+    // The sale the kept document cancels, when the page knows it (page 9 from an emitted CF-e).
+    virtual QByteArray cfeCancelado() const { return {}; }
 
     QLineEdit *codigo_;
     QLineEdit *caminho_;
@@ -65,6 +70,7 @@ protected:
     QPushButton *btnBrowser_;
     QPushButton *btnValidar_;
     QPushButton *btnNaveg_;
+    QPushButton *btnExtrato_;
     QString nomeNaChamada_; // name part of the path when the call was made
     QString nomeSalvo_;     // the name chosen for the last call whose document was kept
     QString salvo_;         // the path of that kept document

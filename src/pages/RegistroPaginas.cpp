@@ -5,6 +5,7 @@
 #include "pages/PaginaCancelamento.h"
 #include "pages/PaginaConfiguracaoRede.h"
 #include "pages/PaginaConsultarNumeroSessao.h"
+#include "pages/PaginaStatus.h"
 #include "pages/PaginaTrocarCodigo.h"
 #include "pages/PaginaVenda.h"
 
@@ -22,10 +23,16 @@ constexpr struct {
     int pagina;
     Fabrica cria;
 } Modulos[] = {
-    {1, modulo<PaginaConfInterface>},       {2, modulo<PaginaAtivarSAT>},
-    {3, modulo<PaginaAssociarAssinatura>},  {4, modulo<PaginaTesteFimAFim>},
-    {6, modulo<PaginaTrocarCodigo>},        {8, modulo<PaginaEnviarDadosVenda>},
-    {9, modulo<PaginaCancelarUltimaVenda>}, {10, modulo<PaginaConsultarNumeroSessao>},
+    {1, modulo<PaginaConfInterface>},
+    {2, modulo<PaginaAtivarSAT>},
+    {3, modulo<PaginaAssociarAssinatura>},
+    {4, modulo<PaginaTesteFimAFim>},
+    {5, modulo<PaginaStatus>},
+    {15, modulo<PaginaStatus>},
+    {6, modulo<PaginaTrocarCodigo>},
+    {8, modulo<PaginaEnviarDadosVenda>},
+    {9, modulo<PaginaCancelarUltimaVenda>},
+    {10, modulo<PaginaConsultarNumeroSessao>},
     {16, modulo<PaginaConfInterfaceMFE>},
 };
 

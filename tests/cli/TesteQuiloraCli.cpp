@@ -4,12 +4,16 @@
 #include "comum/Impressao.h"
 #include "e2e/ProcessoIntegrador.h"
 #include "logic/Cancelamento.h"
+#include "logic/Extrato.h"
+#include "logic/FormatoBR.h"
 #include "logic/Respostas.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -507,4 +512,120 @@ TEST_F(QuiloraCliEmulado, ValidarEAnalisar) {
                                  "--do-cfe CFE [--layout 0.06|0.07])\n"))
         << s;
     EXPECT_TRUE(s.out.contains("  --do-cfe ARQUIVO")) << s;
+}
+
+namespace {
+// Every code zbarimg finds in an image, one per line.
+QStringList codigosDaImagem(const QString &imagem) {
+    QProcess p;
+    p.start("zbarimg",
+            {"--raw", "-q", "--nodbus", "-Sdisable", "-Sqrcode.enable", "-Scode128.enable", imagem});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+QString textoPdf(const QString &pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+TEST_F(QuiloraCliEmulado, Extrato) {
+    ini("DLL");
+    ativaEAssocia();
+    ASSERT_EQ(comCodigo({"EnviarDadosVenda", "--arquivo", Venda}).codigo, 0);
+    ASSERT_EQ(comCodigo({"CancelarUltimaVenda", "--do-cfe", "Retornos/Resp_venda.xml"}).codigo, 0);
+    const QString venda = "Retornos/Resp_venda.xml", canc = "Retornos/RespCanc_Resp_venda.xml";
+    const auto cupom = Extrato::le(leArquivo(dados + "/" + venda));
+    ASSERT_TRUE(cupom);
+    escreveArquivo(dados + "/status.txt", "123456|10000|Resposta com Sucesso|||900004019|DHCP");
+    escreveArquivo(dados + "/doctype.xml",
+                   "<!DOCTYPE CFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CFe>&x;</CFe>");
+    escreveArquivo(dados + "/Retornos.pdf", "");
+    QDir().mkpath(dados + "/pasta.pdf");
+
+    // What a run must give: its exit code, a part of standard error, and what the file it wrote holds.
+    const struct {
+        QStringList args;
+        int codigo;
+        const char *erro;
+        std::function<void(const QString &)> confere; // on the output file
+    } casos[] = {
+        {{"extrato", venda, "--pdf", "v.pdf"},
+         0,
+         "",
+         [&](const QString &f) {
+             const QString t = textoPdf(f);
+             EXPECT_TRUE(t.contains("CUPOM FISCAL ELETRÔNICO - SAT") && t.contains("Pão francês"))
+                 << t.toStdString();
+             EXPECT_TRUE(QRegularExpression("TOTAL R\\$\\s+" +
+                                            QRegularExpression::escape(FormatoBR::dinheiro(cupom->total)))
+                             .match(t)
+                             .hasMatch())
+                 << t.toStdString();
+         }},
+        {{"extrato", venda, "--png", "v.png"},
+         0,
+         "",
+         [&](const QString &f) {
+             const QStringList c = codigosDaImagem(f);
+             EXPECT_TRUE(c.contains(QString::fromUtf8(Extrato::conteudoQR(*cupom))))
+                 << c.join('\n').toStdString();
+             EXPECT_TRUE(c.contains(cupom->chave)) << c.join('\n').toStdString();
+             EXPECT_EQ(QImage(f).width(), Extrato::Grade::larguraPapel(Extrato::Largura::Mm80));
+         }},
+        {{"extrato", "--largura", "58", venda, "--png", "v58.png"},
+         0,
+         "",
+         [&](const QString &f) {
+             EXPECT_EQ(QImage(f).width(), Extrato::Grade::larguraPapel(Extrato::Largura::Mm58));
+             EXPECT_TRUE(codigosDaImagem(f).contains(QString::fromUtf8(Extrato::conteudoQR(*cupom))));
+         }},
+        {{"extrato", venda, "--resumido", "--pdf", "r.pdf"},
+         0,
+         "",
+         [&](const QString &f) {
+             const QString t = textoPdf(f);
+             EXPECT_TRUE(t.contains("TOTAL R$") && !t.contains("Pão francês")) << t.toStdString();
+         }},
+        {{"extrato", canc, "--cfe", venda, "--pdf", "c.pdf"},
+         0,
+         "",
+         [&](const QString &f) {
+             const QString t = textoPdf(f);
+             EXPECT_TRUE(t.contains("CANCELAMENTO") &&
+                         t.contains("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"))
+                 << t.toStdString();
+         }},
+        {{"extrato", "nada.xml", "--pdf", "n.pdf"}, 4, "nada.xml", nullptr},
+        {{"extrato", canc, "--cfe", "nada.xml", "--pdf", "n.pdf"}, 4, "nada.xml", nullptr},
+        {{"extrato", venda, "--pdf", "pasta.pdf"}, 4, "pasta.pdf", nullptr},
+        {{"extrato", venda, "--png", "Retornos.pdf/v.png"}, 4, "Retornos.pdf", nullptr},
+        {{"extrato", "status.txt", "--pdf", "n.pdf"}, 1, "status.txt", nullptr},
+        {{"extrato", "doctype.xml", "--pdf", "n.pdf"}, 1, "DOCTYPE", nullptr},
+        {{"extrato", venda}, 2, "use --pdf ou --png", nullptr},
+        {{"extrato", venda, "--pdf", "a.pdf", "--png", "a.png"}, 2, "use --pdf ou --png", nullptr},
+        {{"extrato", venda, "--largura", "76", "--pdf", "a.pdf"}, 2, "--largura", nullptr},
+    };
+    for (const auto &c : casos) {
+        // No platform chosen: the runner draws offscreen by itself.
+        const Saida s = roda(c.args, {{"QT_QPA_PLATFORM", ""}});
+        EXPECT_EQ(s.codigo, c.codigo) << c.args.join(' ').toStdString() << "\n" << s;
+        EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.erro))) << s;
+        const QString saida = c.args.at(c.args.indexOf(QRegularExpression("--p(df|ng)")) + 1);
+        if (c.codigo != 0) {
+            EXPECT_FALSE(QFileInfo(dados + "/" + saida).isFile()) << s;
+            continue;
+        }
+        EXPECT_EQ(s.out, "Extrato gravado: " + saida + "\n");
+        c.confere(dados + "/" + saida);
+    }
+    const Saida s = roda({"extrato", "--help"});
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_TRUE(
+        s.out.startsWith("Uso: quilora-cli [opções globais] extrato ARQUIVO [--cfe CF-E] (--pdf SAÍDA | "
+                         "--png SAÍDA) [--largura 80|58] [--resumido]\n"))
+        << s;
+    EXPECT_TRUE(roda({"--help"}).out.contains("  extrato ")) << s;
 }

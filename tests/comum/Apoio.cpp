@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -279,6 +281,15 @@ void digita(QWidget *w, const QString &texto) {
 QString GravadorDialogos::escolheArquivo(QFileDialog *d) {
     filtrosVistos = d->nameFilters();
     return proximoArquivo;
+}
+
+bool GravadorDialogos::imprime(QPrintDialog *d) {
+    ++impressoes;
+    if (impressaoEm.isEmpty())
+        return false;
+    d->printer()->setOutputFormat(QPrinter::PdfFormat);
+    d->printer()->setOutputFileName(impressaoEm);
+    return true;
 }
 
 QStringList GravadorDialogos::textos() const {

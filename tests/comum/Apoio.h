@@ -40,6 +40,7 @@ public:
     }
     void erro(QWidget *, const QString &m) override { caixas.push_back({QStringLiteral("erro"), {}, m}); }
     QString escolheArquivo(QFileDialog *d) override;
+    bool imprime(QPrintDialog *d) override;
     void abreUrl(const QUrl &u) override { urls << u; }
     QStringList textos() const; // the boxes' texts, in order
     QList<Caixa> caixas;
@@ -47,6 +48,8 @@ public:
     QString proximoArquivo;    // the next path the file dialog "chooses" (empty: the user cancels)
     QStringList filtrosVistos; // the dialog's filters while it ran
     QList<QUrl> urls;          // what was handed to the desktop's default handler
+    QString impressaoEm; // the print dialog is confirmed with the printer writing this PDF (empty: cancelled)
+    int impressoes = 0;  // print dialogs shown
 
 private:
     Dialogos *anterior_;

@@ -57,6 +57,15 @@ protected:
         clica(&j, "BtnExecuta_3");
         ASSERT_TRUE(j.estado.RetornoMFE.contains("|13000|")) << j.estado.RetornoMFE.toStdString();
     }
+    // The example sale, on page 8.
+    void vende(TFQuilora &j) {
+        clica(&j, "BtnEnviarDadosVenda");
+        achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("codigo123");
+        achar<QLineEdit>(&j, "EdtCFe")->setText(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
+        clica(&j, "BtnMostra_8");
+        clica(&j, "BtnExecuta_8");
+        ASSERT_EQ(j.estado.RetornoMFE.split('|').value(1), "06000") << j.estado.RetornoMFE.toStdString();
+    }
     QString dispositivo = pasta.caminho("dispositivo");
     VariavelAmbiente emulador{"MFE_EMULADOR_DIR", dispositivo.toUtf8()};
 };

@@ -9,15 +9,6 @@
 
 class CancelamentoEmulado : public ConsoleNosDoisAcessos {
 protected:
-    // The example sale, on page 8.
-    void vende(TFQuilora &j) {
-        clica(&j, "BtnEnviarDadosVenda");
-        achar<QLineEdit>(&j, "EdtCodAtiv_8")->setText("codigo123");
-        achar<QLineEdit>(&j, "EdtCFe")->setText(QStringLiteral(QV_DADOS "/exemplos/venda.xml"));
-        clica(&j, "BtnMostra_8");
-        clica(&j, "BtnExecuta_8");
-        ASSERT_EQ(codigoDaResposta(j), "06000") << j.estado.RetornoMFE.toStdString();
-    }
     void cancela(TFQuilora &j) {
         clicaAba(j.pagina(9)->PC(), 0);
         clica(&j, "BtnMostra_9");

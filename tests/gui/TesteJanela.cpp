@@ -81,7 +81,8 @@ TEST_F(Janela, PartidaSemIni) {
     for (int p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16}) {
         auto *pg = j.pagina(p);
         ASSERT_NE(pg, nullptr);
-        EXPECT_EQ(pg->PC()->count(), 4);
+        // The status pages add their panel.
+        EXPECT_EQ(pg->PC()->count(), p == 5 || p == 15 ? 5 : 4);
         EXPECT_EQ(pg->PC()->tabText(2), QStringLiteral("Descrição"));
         EXPECT_EQ(j.findChild<QPushButton *>(QStringLiteral("BtnAnalisa_%1").arg(p)) != nullptr, p != 0);
         EXPECT_NE(j.findChild<QWidget *>(QStringLiteral("PanelTitulo_%1").arg(p)), nullptr);
@@ -385,7 +386,8 @@ TEST_F(Janela, StatusDecodificadoNosDoisAcessos) {
         const QStringList memo = linhas(j.pagina(c.pagina)->MemoResposta()->toPlainText());
         EXPECT_EQ(memo.mid(memo.size() - c.bloco.size() - 1),
                   QStringList(Texto::paraExibicao(c.resposta)) + c.bloco);
-        EXPECT_EQ(j.pagina(c.pagina)->PC()->currentIndex(), 1);
+        // A successful status opens the device panel; another reply stays on "Resposta".
+        EXPECT_EQ(j.pagina(c.pagina)->PC()->currentIndex(), c.resposta.contains("|10000|") ? 4 : 1);
         return memo;
     };
     for (const auto &c : casos) {

@@ -255,7 +255,9 @@ TEST_F(UsoDaJanela, MemosPreenchidosAbremNoInicio) {
     clica(&j, "BtnMostra_5");
     clica(&j, "BtnExecuta_5");
     QPlainTextEdit *resposta = j.pagina(5)->MemoResposta();
-    ASSERT_EQ(j.pagina(5)->PC()->currentIndex(), 1);
+    // A successful status opens the device panel; the user turns to "Resposta".
+    ASSERT_EQ(j.pagina(5)->PC()->currentWidget()->objectName(), "TSPainel_5");
+    abreAba(j, 5, 1);
     EXPECT_GT(resposta->verticalScrollBar()->maximum(), 0);
     EXPECT_GT(resposta->horizontalScrollBar()->maximum(), 0);
     verificaInicio(resposta);
@@ -264,6 +266,7 @@ TEST_F(UsoDaJanela, MemosPreenchidosAbremNoInicio) {
     resposta->horizontalScrollBar()->setValue(100);
     abreAba(j, 5, 0);
     clica(&j, "BtnExecuta_5");
+    abreAba(j, 5, 1);
     verificaInicio(resposta);
 
     // Integrador access: the command line above its preview, the reference template from its declaration.
