@@ -64,6 +64,8 @@ void Dialogos::erro(QWidget *pai, const QString &mensagem) {
 }
 
 QString Dialogos::escolheArquivo(QFileDialog *dialogo) {
+    // Every dialog the console shows goes by names only (the history's files must not be opened).
+    semLerArquivos(dialogo);
     const int escolha = dialogo->exec();
     // The completion list of a typed file name can outlive the dialog as the active popup: the next
     // click in the window would only close it. It goes with the dialog.
