@@ -13,8 +13,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QThreadPool>
+#include <QVariant>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -53,10 +53,10 @@ struct Registro {
     QString identificador; // Integrador access: the request's identifier
     QString documento;     // name part of the document chosen for the call (pages 4, 8 and 9)
     QString codigo, mensagem;
-    QString desfecho; // Chamada::nome, EmAndamento or Interrompido
-    QString erro;     // the reason, when the reply could not be had
-    QString recuperacao; // empty, Recuperado or NaoProcessado
-    qint64 recupera = 0; // a recovery call: the row it asked for
+    QString desfecho;     // Chamada::nome, EmAndamento or Interrompido
+    QString erro;         // the reason, when the reply could not be had
+    QString recuperacao;  // empty, Recuperado or NaoProcessado
+    qint64 recupera = 0;  // a recovery call: the row it asked for
     QStringList arquivos; // files saved from the reply
     QList<ArgumentoGravado> argumentos;
     QByteArray retorno, xml;

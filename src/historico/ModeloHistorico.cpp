@@ -67,8 +67,8 @@ QVariant ModeloHistorico::data(const QModelIndex &i, int papel) const {
 QVariant ModeloHistorico::headerData(int secao, Qt::Orientation o, int papel) const {
     if (o != Qt::Horizontal || papel != Qt::DisplayRole)
         return QAbstractTableModel::headerData(secao, o, papel);
-    static const char *const nomes[] = {"Hora", "Operação", "Sessão", "Código", "Mensagem", "Desfecho",
-                                        "Duração"};
+    static const char *const nomes[] = {"Hora",     "Operação", "Sessão", "Código",
+                                        "Mensagem", "Desfecho", "Duração"};
     return secao >= 0 && secao < Colunas ? QString::fromUtf8(nomes[secao]) : QVariant();
 }
 
