@@ -17,17 +17,19 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <fstream>
 #include <string>
 
 namespace {
-const QByteArray Documento = "<CFe><infCFe versaoDadosEnt=\"0.07\">" + QByteArray(4000, 'x') + "</infCFe></CFe>";
+const QByteArray Documento =
+    "<CFe><infCFe versaoDadosEnt=\"0.07\">" + QByteArray(4000, 'x') + "</infCFe></CFe>";
 
 QByteArray respostaVenda(int sessao) {
-    return QByteArray::number(sessao).rightJustified(6, '0') + "|06000|0000|Emitido com sucesso + conteúdo notas.|||" +
-           QByteArray(6000, 'Q') + "|20250101120000|CFe35250111222333000181590000000000011234567890|5.00|11144477735|" +
+    return QByteArray::number(sessao).rightJustified(6, '0') +
+           "|06000|0000|Emitido com sucesso + conteúdo notas.|||" + QByteArray(6000, 'Q') +
+           "|20250101120000|CFe35250111222333000181590000000000011234567890|5.00|11144477735|" +
            QByteArray(344, 'A');
 }
 
@@ -44,15 +46,16 @@ void BM_GravacaoPorChamada(benchmark::State &state) {
     int sessao = 0;
     for (auto _ : state) {
         ++sessao;
-        const Chamada::Pedido p{
-            .operacao = &op,
-            .numeroSessao = sessao,
-            .argumentos = venda ? std::vector<Argumento>{Argumento::Txt("codigo123"), Argumento::Txt(Documento)}
-                                : std::vector<Argumento>{}};
+        const Chamada::Pedido p{.operacao = &op,
+                                .numeroSessao = sessao,
+                                .argumentos = venda ? std::vector<Argumento>{Argumento::Txt("codigo123"),
+                                                                             Argumento::Txt(Documento)}
+                                                    : std::vector<Argumento>{}};
         const qint64 id = banco.inicia(p, venda ? QStringLiteral("venda.xml") : QString());
         Chamada::Resultado r;
         r.retorno = venda ? respostaVenda(sessao) : QByteArray("000001|08000|SAT em operação||");
-        banco.conclui(id, r, venda ? QStringList{QStringLiteral("/x/Retornos/Resp_venda.xml")} : QStringList());
+        banco.conclui(id, r,
+                      venda ? QStringList{QStringLiteral("/x/Retornos/Resp_venda.xml")} : QStringList());
     }
     state.SetLabel(venda ? "venda (documento 4 KB, resposta 6 KB)" : "ConsultarSAT");
 }
@@ -61,7 +64,8 @@ BENCHMARK(BM_GravacaoPorChamada)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)-
 // A history of 100,000 calls, made once: a third sales with their documents and replies, a third status
 // queries, a third ConsultarSAT.
 QString historicoCemMil() {
-    const QString arquivo = QCoreApplication::applicationDirPath() + QStringLiteral("/historico-100mil.sqlite");
+    const QString arquivo =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/historico-100mil.sqlite");
     if (QFile::exists(arquivo))
         return arquivo;
     const QString tmp = QCoreApplication::applicationDirPath() + QStringLiteral("/historico-100mil.tmp");
@@ -78,10 +82,12 @@ QString historicoCemMil() {
         QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
         db.transaction();
         QSqlQuery c(db), a(db), r(db);
-        c.prepare(QStringLiteral(
-            "INSERT INTO chamadas (id, inicio, duracao_ms, operacao, acesso, origem, processo, sessao, codigo, "
-            "mensagem, desfecho, arquivos, busca) VALUES (?, ?, ?, ?, 'DLL', 'janela', 1, ?, ?, ?, ?, ?, ?)"));
-        a.prepare(QStringLiteral("INSERT INTO argumentos (chamada, posicao, nome, valor) VALUES (?, ?, ?, ?)"));
+        c.prepare(QStringLiteral("INSERT INTO chamadas (id, inicio, duracao_ms, operacao, acesso, origem, "
+                                 "processo, sessao, codigo, "
+                                 "mensagem, desfecho, arquivos, busca) VALUES (?, ?, ?, ?, 'DLL', 'janela', "
+                                 "1, ?, ?, ?, ?, ?, ?)"));
+        a.prepare(
+            QStringLiteral("INSERT INTO argumentos (chamada, posicao, nome, valor) VALUES (?, ?, ?, ?)"));
         r.prepare(QStringLiteral("INSERT INTO respostas (chamada, retorno) VALUES (?, ?)"));
         const QDateTime inicio = QDateTime::currentDateTime().addDays(-365);
         for (int i = 1; i <= 100000; ++i) {
@@ -95,11 +101,11 @@ QString historicoCemMil() {
             const QString msg = tipo == 0   ? QStringLiteral("Emitido com sucesso + conteúdo notas.")
                                 : tipo == 1 ? QStringLiteral("Resposta com Sucesso")
                                             : QStringLiteral("SAT em operação");
-            const QByteArray retorno = tipo == 0 ? respostaVenda(sessao)
-                                       : tipo == 1
-                                           ? s.toLatin1() + "|10000|Resposta com Sucesso|||900004019|DHCP|010.000.000.108|"
-                                                            "00:11:22:33:44:55|255.255.255.000|CONECTADO|ALTO|4 GB|260 MB"
-                                           : s.toLatin1() + "|08000|SAT em operação||";
+            const QByteArray retorno =
+                tipo == 0   ? respostaVenda(sessao)
+                : tipo == 1 ? s.toLatin1() + "|10000|Resposta com Sucesso|||900004019|DHCP|010.000.000.108|"
+                                             "00:11:22:33:44:55|255.255.255.000|CONECTADO|ALTO|4 GB|260 MB"
+                            : s.toLatin1() + "|08000|SAT em operação||";
             c.addBindValue(i);
             c.addBindValue(inicio.addSecs(i * 300).toString(Qt::ISODateWithMs));
             c.addBindValue(tipo == 0 ? 1200 : 80);
@@ -109,11 +115,13 @@ QString historicoCemMil() {
             c.addBindValue(msg);
             c.addBindValue(QStringLiteral("resposta"));
             c.addBindValue(tipo == 0 ? QStringLiteral("/dados/Retornos/Resp_venda%1.xml").arg(i) : QString());
-            c.addBindValue((op + QLatin1Char(' ') + s + QLatin1Char(' ') + codigo + QLatin1Char(' ') + msg +
-                            (tipo == 0 ? QStringLiteral(" 20250101120000 cfe35250111222333000181590000000000011234567890 "
-                                                        "5.00 11144477735")
-                                       : QString()))
-                               .toLower());
+            c.addBindValue(
+                (op + QLatin1Char(' ') + s + QLatin1Char(' ') + codigo + QLatin1Char(' ') + msg +
+                 (tipo == 0
+                      ? QStringLiteral(" 20250101120000 cfe35250111222333000181590000000000011234567890 "
+                                       "5.00 11144477735")
+                      : QString()))
+                    .toLower());
             c.exec();
             if (tipo != 2) {
                 a.addBindValue(i);

@@ -39,7 +39,9 @@ int main(int argc, char **argv) {
     const struct {
         const char *botao, *codigo;
         int pagina;
-    } chamadas[] = {{"BtnConsultarSAT", nullptr, 0}, {"BtnConsultarStatus", "EdtCodAtiv_5", 5}, {"BtnFimAFim", "EdtCodAtiv_4", 4}};
+    } chamadas[] = {{"BtnConsultarSAT", nullptr, 0},
+                    {"BtnConsultarStatus", "EdtCodAtiv_5", 5},
+                    {"BtnFimAFim", "EdtCodAtiv_4", 4}};
     for (unsigned i = 0;; ++i) {
         const auto &c = chamadas[i % 3];
         clica(&j, c.botao);

@@ -64,7 +64,8 @@ class CancelaEspera {
 public:
     explicit CancelaEspera(TFQuilora &j) : semAtraso_(0) {
         QObject::connect(&relogio_, &QTimer::timeout, [&j] {
-            if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera"); b && b->isVisible() && b->isEnabled())
+            if (auto *b = j.findChild<QPushButton *>("BtnCancelarEspera");
+                b && b->isVisible() && b->isEnabled())
                 clica(b);
         });
         relogio_.start(20);
@@ -79,9 +80,8 @@ private:
 TEST_F(HistoricoNaJanela, CadaExecutarFicaNoHistorico) {
     TFQuilora &j = abreComDriver();
     // The sale's reply carries the session the page drew.
-    QObject::connect(j.pagina(8)->BtnMostra(), &QPushButton::clicked, [&] {
-        drv->resposta(respostaVenda(j.estado.NumSessao));
-    });
+    QObject::connect(j.pagina(8)->BtnMostra(), &QPushButton::clicked,
+                     [&] { drv->resposta(respostaVenda(j.estado.NumSessao)); });
     vende(j, pasta.caminho(), "CodigoJanela55");
     ASSERT_TRUE(QFile::exists(pasta.caminho("Retornos/Resp_venda.xml")));
     const QString sessaoVenda = j.estado.NumSessao;

@@ -60,8 +60,8 @@ protected:
 
 TEST_F(HistoricoBanco, UmaChamadaEmDoisPassos) {
     // Written before the call: in progress, with what was sent.
-    const qint64 id = banco.inicia(pedido(8, 4321, {Argumento::Txt("segredo123"), Argumento::Txt("<CFe/>")}, true),
-                                   "venda.xml");
+    const qint64 id = banco.inicia(
+        pedido(8, 4321, {Argumento::Txt("segredo123"), Argumento::Txt("<CFe/>")}, true), "venda.xml");
     ASSERT_GT(id, 0);
     auto r = banco.registro(id);
     ASSERT_TRUE(r);
@@ -180,9 +180,12 @@ TEST_F(HistoricoBanco, SegredosNuncaGravados) {
         int pagina;
         std::vector<Argumento> args;
     } chamadas[] = {
-        {2, {Argumento::Int(1), Argumento::Txt("AtivacaoZ123"), Argumento::Txt("11222333000181"), Argumento::Int(35)}},
-        {6, {Argumento::Txt("AtivacaoZ123"), Argumento::Int(2), Argumento::Txt("NovoCodigoQ9"),
-              Argumento::Txt("NovoCodigoQ9")}},
+        {2,
+         {Argumento::Int(1), Argumento::Txt("AtivacaoZ123"), Argumento::Txt("11222333000181"),
+          Argumento::Int(35)}},
+        {6,
+         {Argumento::Txt("AtivacaoZ123"), Argumento::Int(2), Argumento::Txt("NovoCodigoQ9"),
+          Argumento::Txt("NovoCodigoQ9")}},
         {1, {Argumento::Txt("AtivacaoZ123"), Argumento::Txt(config)}},
     };
     for (const auto &c : chamadas)
@@ -214,7 +217,7 @@ TEST_F(HistoricoBanco, FiltroEPaginas) {
         const int pagina = i % 3 == 0 ? 8 : i % 3 == 1 ? 5 : 10;
         const qint64 id = banco.inicia(pedido(pagina, i));
         const QByteArray s = QByteArray::number(i).rightJustified(6, '0');
-        const QByteArray retorno = pagina == 8    ? s + "|06000|0000|Emitido|||" + base64 + "|20250101|CFe35" + s
+        const QByteArray retorno = pagina == 8 ? s + "|06000|0000|Emitido|||" + base64 + "|20250101|CFe35" + s
                                    : pagina == 5 ? s + "|10000|Resposta com Sucesso|||DHCP"
                                                  : s + "|11098|SAT em processamento||";
         banco.conclui(id, resultado(retorno, pagina == 10 ? Desfecho::TempoEsgotado : Desfecho::Resposta));
@@ -242,15 +245,15 @@ TEST_F(HistoricoBanco, FiltroEPaginas) {
         Filtro filtro;
         int quantas;
     } casos[] = {
-        {{"enviardadosvenda", ""}, 150},  // operation, any case
-        {{"000123", ""}, 1},              // session
-        {{"10000", ""}, 150},             // code
-        {{"RESPOSTA COM", ""}, 150},      // message
-        {{"cfe35000300", ""}, 1},         // a short field of the reply
-        {{"QQQQQQQQ", ""}, 0},            // not inside a Base64 document
+        {{"enviardadosvenda", ""}, 150}, // operation, any case
+        {{"000123", ""}, 1},             // session
+        {{"10000", ""}, 150},            // code
+        {{"RESPOSTA COM", ""}, 150},     // message
+        {{"cfe35000300", ""}, 1},        // a short field of the reply
+        {{"QQQQQQQQ", ""}, 0},           // not inside a Base64 document
         {{"", "ConsultarNumeroSessao"}, 150},
         {{"000012", "ConsultarNumeroSessao"}, 0}, // session 12 is a status query
-        {{"tempo esgotado", ""}, 0},      // the outcome is a column of its own, not the reply
+        {{"tempo esgotado", ""}, 0},              // the outcome is a column of its own, not the reply
     };
     for (const auto &c : casos)
         EXPECT_EQ(banco.linhas(c.filtro, 0, 1000).size(), c.quantas)
@@ -292,7 +295,8 @@ TEST_F(HistoricoBanco, Csv) {
     // Newest first; a field with ";", quotes or line breaks is quoted, its quotes doubled.
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("%1;").arg(b)));
     EXPECT_TRUE(texto.contains(QStringLiteral(";09001;\"Código; \"\"inválido\"\"\";resposta;")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("\"codigoDeAtivacao=********\ndadosVenda=<CFe a=\"\"1\"\">\r\n</CFe>\"")));
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("\"codigoDeAtivacao=********\ndadosVenda=<CFe a=\"\"1\"\">\r\n</CFe>\"")));
     EXPECT_TRUE(texto.contains(QStringLiteral(";000001;;08000;SAT em operação;resposta;")));
     EXPECT_FALSE(bytes.contains("cod12345"));
     // The filter the table shows is the one exported.
@@ -332,8 +336,9 @@ TEST(HistoricoFalhas, EsquemaMaisNovoNaoETocado) {
 
 TEST(HistoricoFalhas, PastaSemPermissaoDeGravacao) {
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther);
     Banco banco;
     QSignalSpy aviso(&banco, &Banco::indisponivel);
     {

@@ -325,8 +325,9 @@ TEST(RespostaIntegrador, RetornoEmCdataEntreEspacos) {
         {"  000001|08000||  ", "  000001|08000||  "}, // no section: the blanks are the text's own
     };
     for (const auto &c : casos) {
-        const QByteArray d = "<Integrador><Identificador><Valor>1</Valor></Identificador><Resposta><retorno>" +
-                             c.retorno + "</retorno></Resposta></Integrador>";
+        const QByteArray d =
+            "<Integrador><Identificador><Valor>1</Valor></Identificador><Resposta><retorno>" + c.retorno +
+            "</retorno></Resposta></Integrador>";
         EXPECT_EQ(leArquivoResposta(d, 1).retorno, c.esperado) << c.retorno.toStdString();
     }
 }
