@@ -1,7 +1,10 @@
 #include "cli/Execucao.h"
 
+#include "historico/Historico.h"
+
 #include "access/Geradores.h"
 #include "access/UIntegrador.h"
+#include "historico/Historico.h"
 #include "logic/Contagem.h"
 #include "logic/Logs.h"
 #include "logic/Texto.h"
@@ -158,20 +161,27 @@ Relatorio executa(const Ambiente &a, const Catalogo::Operacao &op, const Preparo
     }
     antesDaChamada(rel.mostrado);
 
-    // The call. (A record of it is made around these lines.)
+    // The call, recorded in the history beside the kept files: a row before it, completed once the reply
+    // is decoded and kept, with the files kept from it. No history never stops the call.
+    const Chamada::Pedido pedido{.operacao = &op,
+                                 .numeroSessao = a.sessao.toInt(),
+                                 .argumentos = p.comando.argumentos,
+                                 .raizIntegrador =
+                                     a.integrador ? std::optional(a.pastaIntegrador) : std::nullopt,
+                                 .identificador = identificador.value_or(QString()),
+                                 .cancelar = &interrompido};
+    Historico::Banco historico;
+    if (!historico.abre(a.pastaDados, QStringLiteral("quilora-cli")))
+        rel.semHistorico = historico.motivo();
+    const qint64 registro = historico.inicia(pedido, p.nomeDocumento);
+    const qsizetype antes = rel.arquivos.size();
+    const auto conclui = [&] { historico.conclui(registro, rel.resultado, rel.arquivos.mid(antes)); };
     UIntegrador::ClienteIntegrador cliente;
     {
         std::optional<Contador> contador;
         if (a.integrador && a.contagem)
             contador.emplace(QLatin1String(op.nome), UIntegrador::tempoEspera(op));
-        rel.resultado = Chamada::executa(
-            {.operacao = &op,
-             .numeroSessao = a.sessao.toInt(),
-             .argumentos = p.comando.argumentos,
-             .raizIntegrador = a.integrador ? std::optional(a.pastaIntegrador) : std::nullopt,
-             .identificador = identificador.value_or(QString()),
-             .cancelar = &interrompido},
-            funcoes, cliente);
+        rel.resultado = Chamada::executa(pedido, funcoes, cliente);
     }
     rel.chamou = true;
     const Chamada::Resultado &r = rel.resultado;
@@ -184,17 +194,21 @@ Relatorio executa(const Ambiente &a, const Catalogo::Operacao &op, const Preparo
     if (r.desfecho != Chamada::Desfecho::Resposta) {
         rel.erro = motivo(op, r);
         rel.saida = SemEquipamento;
+        conclui();
         return rel;
     }
 
     rel.decodificado = Decodificacao::decodifica(op, r.retorno, p.nomeDocumento);
     rel.saida = Decodificacao::sucesso(op, r.retorno) ? Sucesso : OutroCodigo;
     if (const auto &d = rel.decodificado.documento)
-        if (!grava(rel, Arquivos::caminhoSaida(a.pastaDados, d->saida, d->nome), d->dados))
+        if (!grava(rel, Arquivos::caminhoSaida(a.pastaDados, d->saida, d->nome), d->dados)) {
+            conclui();
             return rel;
+        }
     if (!p.saidaLog.isEmpty())
         if (const auto log = Logs::logDecodificado(r.retorno))
             grava(rel, p.saidaLog, *log);
+    conclui();
     return rel;
 }
 

@@ -49,6 +49,7 @@ struct Relatorio {
     Decodificacao::Resultado decodificado;
     QStringList arquivos; // the files written, in order
     QString erro;         // what went wrong, for standard error
+    QString semHistorico; // why the call is not in the history (empty when it is)
     int saida = OperacoesCli::Sucesso;
 };
 

@@ -185,6 +185,9 @@ int operacao(const Linha &l, const OperacoesCli::Operacao &o) {
         if (!json)
             Apresentacao::escreve(stdout, mostrado.join(QLatin1Char('\n')) + QStringLiteral("\n\n"));
     });
+    if (!r.semHistorico.isEmpty())
+        Apresentacao::escreve(stderr, QStringLiteral("Sem histórico de chamadas: ") + r.semHistorico +
+                                          QLatin1Char('\n'));
     Apresentacao::escreve(stdout, json ? QString::fromUtf8(Apresentacao::json(op, a, r))
                                        : Apresentacao::texto(r, a.integrador));
     if (!r.erro.isEmpty())

@@ -4,9 +4,10 @@ qv_dependencias() {
     # libssl-dev: the emulator's cryptography (only the emulator links it). libzint-dev: the receipt's
     # barcode and QR code; fonts-dejavu-core: the receipt's font, compiled into the program. librsvg2-bin
     # draws the icon's PNG sizes; dpkg-dev computes the packages' dependencies (the package target).
+    # libqt6sql6-sqlite: the SQLite driver of Qt SQL, for the call history.
     local pacotes=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev
                    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libzint-dev fonts-dejavu-core
-                   librsvg2-bin dpkg-dev "$@")
+                   librsvg2-bin dpkg-dev libqt6sql6-sqlite "$@")
     local faltam=()
     for p in "${pacotes[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltam+=("$p")

@@ -21,9 +21,12 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <share.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -407,6 +410,34 @@ bool leArquivoSemEscritores(const QString &caminho, qint64 maximo, QByteArray &d
     if (!ok)
         dados.clear();
     return ok;
+}
+
+bool processoAtivo(qint64 pid) {
+    if (pid <= 0)
+        return false;
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD codigo = 0;
+    const bool ativo = GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+    CloseHandle(h);
+    return ativo;
+#else
+    // Signal 0 checks without sending; a process of another user refuses it, but exists.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+bool sincronizaArquivo(const QString &caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return false;
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())));
+#else
+    return ::fdatasync(f.handle()) == 0;
+#endif
 }
 
 } // namespace Plataforma

@@ -78,4 +78,12 @@ FalhaGravacao gravaArquivo(const QString &caminho, const QByteArray &dados);
 // file cannot be read whole or exceeds 'maximo' bytes.
 bool leArquivoSemEscritores(const QString &caminho, qint64 maximo, QByteArray &dados, QString &erro);
 
+// Whether a process of this id is running (the call history asks it of the process that left a call in
+// progress). An id the system has given to another process since counts as running.
+bool processoAtivo(qint64 pid);
+
+// Makes what has been written to an existing file, through any handle, reach the disk. False when it cannot
+// be opened or flushed.
+bool sincronizaArquivo(const QString &caminho);
+
 } // namespace Plataforma

@@ -6,11 +6,13 @@
 #include "access/Plataforma.h"
 #include "app/LeitorRtf.h"
 #include "pages/Dialogos.h"
+#include "pages/FormHistorico.h"
 #include "pages/PaginaOperacao.h"
 #include "pages/RegistroPaginas.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,6 +125,10 @@ void TFQuilora::montaJanela() {
         botoes_.push_back(b);
         connect(b, &QPushButton::clicked, this, [this, pag] { abrePagina(pag); });
     }
+    btnHistorico_ = new QPushButton(QStringLiteral("Histórico"), panel);
+    btnHistorico_->setObjectName(QStringLiteral("BtnHistorico"));
+    connect(btnHistorico_, &QPushButton::clicked, this, &TFQuilora::BtnHistoricoClick);
+    lp->addWidget(btnHistorico_);
     btnSair_ = new QPushButton(QStringLiteral("Sair"), panel);
     btnSair_->setObjectName(QStringLiteral("BtnSair"));
     connect(btnSair_, &QPushButton::clicked, this, &TFQuilora::BtnSairClick);
@@ -152,12 +158,26 @@ void TFQuilora::montaJanela() {
     painel1_->setObjectName(QStringLiteral("StatusBarPainel1"));
     painel1_->setFixedWidth(150);
     painel1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The history's two notices: calls left without a reply (a click opens the history), and why there is
+    // no history. Long reasons are cut by the bar; the tip holds them whole.
+    lblPendentes_ = new QLabel(sb);
+    lblPendentes_->setObjectName(QStringLiteral("LblPendentes"));
+    lblPendentes_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    lblPendentes_->setCursor(Qt::PointingHandCursor);
+    lblPendentes_->installEventFilter(this);
+    lblPendentes_->hide();
+    lblHistorico_ = new QLabel(sb);
+    lblHistorico_->setObjectName(QStringLiteral("LblHistorico"));
+    lblHistorico_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblHistorico_->hide();
     // Where the kept files go: the program folder, or the user's data folder when that cannot be written.
     painelDados_ = new QLabel(sb);
     painelDados_->setObjectName(QStringLiteral("LblPastaDados"));
     painelDados_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sb->addWidget(painel0_);
     sb->addWidget(painelDLL_);
+    sb->addWidget(lblPendentes_);
+    sb->addWidget(lblHistorico_, 1);
     sb->addWidget(painelDados_, 1);
     sb->addPermanentWidget(painel1_);
     setStatusBar(sb);
@@ -166,6 +186,7 @@ void TFQuilora::montaJanela() {
     openDialog_->setObjectName(QStringLiteral("OpenDialog1"));
     openDialog_->setNameFilters({QStringLiteral("XML (*.xml)"), QStringLiteral("Todos os arquivos (*)")});
     openDialog_->setFileMode(QFileDialog::ExistingFile);
+    semLerArquivos(openDialog_);
 
     connect(RadioAcesso_, &GrupoRadio::itemIndexChanged, this, &TFQuilora::RadioAcessoClick);
 
@@ -218,6 +239,7 @@ void TFQuilora::ajustaLegendas() {
     const QFont f = fonteQueCabe(font(), textos, largura);
     for (auto *x : botoes_)
         x->setFont(f);
+    btnHistorico_->setFont(f);
     btnSair_->setFont(f);
 }
 
@@ -256,6 +278,7 @@ void TFQuilora::FormCreate() {
         Dialogos::atual().erro(this, QString::fromUtf8(e.what()));
     }
     TituloInicial = windowTitle();
+    abreHistorico();
     ArquivoIni = Plataforma::arquivoIni();
     const QString dados = QDir::toNativeSeparators(Plataforma::pastaDados());
     painelDados_->setText(QStringLiteral("Arquivos em: ") + dados);
@@ -425,6 +448,45 @@ void TFQuilora::CursorDefault() {
 
 void TFQuilora::BtnSairClick() {
     close();
+}
+
+void TFQuilora::abreHistorico() {
+    // Without history the console works all the same: the bar says why, once.
+    auto semHistorico = [this](const QString &motivo) {
+        lblHistorico_->setText(QStringLiteral("Sem histórico de chamadas: ") + motivo);
+        lblHistorico_->setToolTip(lblHistorico_->text());
+        lblHistorico_->show();
+    };
+    connect(&estado.historico, &Historico::Banco::indisponivel, this, semHistorico);
+    connect(&estado.historico, &Historico::Banco::mudou, this, &TFQuilora::mostraPendentes);
+    if (!estado.historico.abre(Plataforma::pastaDados(), QStringLiteral("janela")))
+        return;
+    if (!estado.historico.aviso().isEmpty()) {
+        lblHistorico_->setText(estado.historico.aviso());
+        lblHistorico_->setToolTip(estado.historico.aviso());
+        lblHistorico_->show();
+    }
+    mostraPendentes();
+}
+
+void TFQuilora::mostraPendentes() {
+    const int n = estado.historico.pendentes();
+    lblPendentes_->setText(QStringLiteral("%1 chamada(s) sem resposta — ver Histórico").arg(n));
+    lblPendentes_->setVisible(n > 0);
+}
+
+void TFQuilora::BtnHistoricoClick() {
+    if (!formHistorico_)
+        formHistorico_ = new FormHistorico(estado, this);
+    formHistorico_->abre();
+}
+
+bool TFQuilora::eventFilter(QObject *o, QEvent *e) {
+    if (o == lblPendentes_ && e->type() == QEvent::MouseButtonRelease) {
+        BtnHistoricoClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(o, e);
 }
 
 void TFQuilora::abrePagina(int indice) {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QVector>
 
+class FormHistorico;
 class QFileDialog;
 class QLabel;
 class QPushButton;
@@ -53,9 +54,16 @@ public:
     bool CarregaDLL(const QString &xDLL);
     void abrePagina(int indice);
 
+    // The history window (made the first time it opens).
+    FormHistorico *formHistorico() const { return formHistorico_; }
+
 public slots:
     void RadioAcessoClick();
     void BtnSairClick();
+    void BtnHistoricoClick();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void FormCreate();
@@ -65,6 +73,8 @@ private:
     void carregaAjudas();
     void escreveModelos();
     void ajustaLegendas();
+    void abreHistorico();
+    void mostraPendentes();
 
     static constexpr int LarguraPainel = 164;
     static constexpr int MargemPainel = 2;
@@ -73,6 +83,10 @@ private:
     GrupoRadio *rgLayout_ = nullptr;
     QVector<QPushButton *> botoes_;
     QPushButton *btnSair_ = nullptr;
+    QPushButton *btnHistorico_ = nullptr;
+    FormHistorico *formHistorico_ = nullptr;
+    QLabel *lblHistorico_ = nullptr;
+    QLabel *lblPendentes_ = nullptr;
     QStackedWidget *pageControl_ = nullptr;
     QVector<PaginaOperacao *> paginas_; // by page index; none at the picture page's index
     QWidget *tabErro_ = nullptr;

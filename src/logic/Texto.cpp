@@ -14,6 +14,14 @@ QByteArray paraBytes(const QString &texto) {
 #endif
 }
 
+QString deBytes(const QByteArray &bytes) {
+#ifdef Q_OS_WIN
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
 QString paraExibicao(const QByteArray &bytes) {
     QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     return d.decode(bytes);

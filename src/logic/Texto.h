@@ -11,6 +11,8 @@ namespace Texto {
 // Text typed by the user to the bytes sent to the device: the system 8-bit code page (the ANSI code page
 // on Windows, UTF-8 elsewhere).
 QByteArray paraBytes(const QString &texto);
+// Those bytes back to the text that was typed (an input the console offers again).
+QString deBytes(const QByteArray &bytes);
 
 // Bytes of a reply to display text: UTF-8, invalid bytes shown as U+FFFD.
 QString paraExibicao(const QByteArray &bytes);

@@ -1,15 +1,36 @@
 #include "pages/Dialogos.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <utility>
 
 namespace {
 Dialogos *g_instalado = nullptr;
+
+// Icons and type names from the file's name and kind.
+class IconesPeloNome : public QAbstractFileIconProvider {
+public:
+    QIcon icon(const QFileInfo &info) const override {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override {
+        if (info.isDir())
+            return QAbstractFileIconProvider::type(info);
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+    using QAbstractFileIconProvider::icon;
+};
+} // namespace
+
+void semLerArquivos(QFileDialog *dialogo) {
+    static IconesPeloNome icones;
+    dialogo->setIconProvider(&icones);
 }
 
 Dialogos &Dialogos::atual() {
@@ -43,6 +64,8 @@ void Dialogos::erro(QWidget *pai, const QString &mensagem) {
 }
 
 QString Dialogos::escolheArquivo(QFileDialog *dialogo) {
+    // Every dialog the console shows goes by names only (the history's files must not be opened).
+    semLerArquivos(dialogo);
     const int escolha = dialogo->exec();
     // The completion list of a typed file name can outlive the dialog as the active popup: the next
     // click in the window would only close it. It goes with the dialog.

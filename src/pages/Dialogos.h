@@ -33,5 +33,11 @@ public:
     static Dialogos *instala(Dialogos *d);
 };
 
+// Makes a file dialog tell files apart by their names only, never by reading them. The dialog's file list
+// otherwise opens every file of the folder it shows to guess its type, and a file this process opens and
+// closes drops the locks SQLite holds on it: the call history beside the files would lose its writes to
+// the next program that opens it.
+void semLerArquivos(QFileDialog *dialogo);
+
 // The title of message boxes that have no title of their own.
 QString tituloAplicacao(QWidget *pai);

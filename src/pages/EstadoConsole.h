@@ -3,6 +3,7 @@
 
 #include "access/FuncoesDLL.h"
 #include "access/UIntegrador.h"
+#include "historico/Historico.h"
 #include "pages/JanelaPrincipal.h"
 
 #include <QByteArray>
@@ -26,4 +27,10 @@ struct EstadoConsole {
     UIntegrador::ClienteIntegrador integrador;
     QString IdentificadorIntegrador;
     QByteArray RespostaXmlIntegrador;
+
+    // The call history, opened by the window at start; every Executar is recorded in it.
+    Historico::Banco historico;
+    // The activation code the last call sent, offered again by the history's "Recuperar". Kept in memory
+    // only.
+    QString codigoAtivacao;
 };

@@ -329,7 +329,12 @@ void PaginaOperacao::BtnExecutaClick() {
     janela().CursorWait();
     BtnMostraClick();
     antesDaChamada();
+    arquivosDaChamada_.clear();
     const int ns = estado_.NumSessao.toInt();
+    // The call is recorded before it is made and completed once the page has kept what it keeps.
+    qint64 registro = 0;
+    Chamada::Resultado r;
+    bool respondida = false;
     try {
         const bool integrador = janela().acessoIntegrador();
         cancelar_ = false;
@@ -343,11 +348,16 @@ void PaginaOperacao::BtnExecutaClick() {
                                                                   : std::nullopt,
                                      .identificador = estado_.IdentificadorIntegrador,
                                      .cancelar = &cancelar_};
-        Chamada::Resultado r;
+        lembraCodigo(pedido.argumentos);
+        registro = estado_.historico.inicia(pedido, nomeDocumento());
         const FuncoesDLL &funcoes = estado_.funcoes;
         UIntegrador::ClienteIntegrador &cliente = estado_.integrador;
         Espera::executa(
-            this, QLatin1String(op_.nome), [&] { r = Chamada::executa(pedido, funcoes, cliente); },
+            this, QLatin1String(op_.nome),
+            [&] {
+                r = Chamada::executa(pedido, funcoes, cliente);
+                respondida = true;
+            },
             integrador ? std::optional(UIntegrador::tempoEspera(op_)) : std::nullopt,
             integrador ? &cancelar_ : nullptr);
         if (!r.xml.isEmpty())
@@ -357,12 +367,24 @@ void PaginaOperacao::BtnExecutaClick() {
         estado_.RetornoMFE = r.retorno;
         mostraResposta();
     } catch (const std::exception &e) {
+        if (!respondida) {
+            r.desfecho = Chamada::Desfecho::Erro;
+            r.erro = QString::fromUtf8(e.what());
+        }
+        estado_.historico.conclui(registro, r, arquivosDaChamada_);
         falha(e);
         return;
     }
+    estado_.historico.conclui(registro, r, arquivosDaChamada_);
     janela().CursorDefault();
     pc_->setCurrentIndex(1);
     respostaMostrada();
+}
+
+void PaginaOperacao::lembraCodigo(const std::vector<Argumento> &args) {
+    for (size_t i = 0; i < op_.parametros.size() && i < args.size(); ++i)
+        if (qstrcmp(op_.parametros[i].nomeDll, "codigoDeAtivacao") == 0 && !args[i].texto.isEmpty())
+            estado_.codigoAtivacao = Texto::deBytes(args[i].texto);
 }
 
 void PaginaOperacao::mostraResposta() {
@@ -409,6 +431,7 @@ void PaginaOperacao::decodificaResposta() {
         Arquivos::caminhoSaida(janela().pastaDados(), d.documento->saida, d.documento->nome);
     if (!gravaOuAvisa(this, arquivo, d.documento->dados))
         return;
+    arquivosDaChamada_ << arquivo;
     const Decodificacao::Documento &doc = *d.documento;
     Dialogos::atual().mensagem(
         this, doc.titulo + Arquivos::ondeFicou(doc.saida, doc.comNome ? doc.nome : QString(),

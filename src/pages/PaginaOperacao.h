@@ -115,9 +115,12 @@ protected:
     std::atomic<bool> cancelar_{false};
 
 private:
-    void decodificaResposta();     // the lines, message and kept document after the reply string
-    QStringList respostaPendente_; // lines added while mostraResposta fills the memo
-    void descarregaPendentes();    // the pending lines into the reply memo
+    void decodificaResposta();      // the lines, message and kept document after the reply string
+    QStringList respostaPendente_;  // lines added while mostraResposta fills the memo
+    QStringList arquivosDaChamada_; // files kept from the reply of the call in progress
+    void descarregaPendentes();     // the pending lines into the reply memo
+    // The activation code among the call's arguments, remembered for the history's "Recuperar".
+    void lembraCodigo(const std::vector<Argumento> &args);
     // A failure that ends an action: the cursor restored, the reason in an error box.
     void falha(const std::exception &e);
     bool preenchendoResposta_ = false;

@@ -436,11 +436,39 @@ TEST_F(QuiloraCliEmulado, CtrlCDuranteAEspera) {
     EXPECT_EQ(j["desfecho"], "cancelado");
     EXPECT_EQ(j["resposta"], "000077|08098|SAT em processamento. Tente novamente.||");
     EXPECT_TRUE(s.err.contains("Espera cancelada")) << s;
-    // Nothing is left behind: no request for the Integrador to take later, nothing in the data folder.
+    // Nothing is left behind but the call in the history, without reply: no request for the Integrador to
+    // take later.
     EXPECT_TRUE(QDir(raiz + "/Input").isEmpty());
-    EXPECT_TRUE(QDir(dados).isEmpty());
+    EXPECT_EQ(QDir(dados).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"historico.sqlite"});
+    ConexaoDeTeste h(dados + "/historico.sqlite");
+    EXPECT_EQ(h.valor("SELECT operacao || ' ' || sessao || ' ' || desfecho || ' ' || origem FROM chamadas"),
+              "ConsultarSAT 77 cancelado quilora-cli");
 }
 #endif
+
+TEST_F(QuiloraCliEmulado, ChamadasNoHistorico) {
+    ini("DLL");
+    ativaEAssocia();
+    ASSERT_EQ(comCodigo({"EnviarDadosVenda", "--arquivo", Venda}).codigo, 0);
+    ASSERT_EQ(roda({"--codigo", "errado12", "ConsultarStatusOperacional"}).codigo, 1);
+    // Every call a row, as the window records its own, the kept file with the sale; no code anywhere.
+    ConexaoDeTeste h(dados + "/historico.sqlite");
+    EXPECT_EQ(
+        h.valor("SELECT group_concat(operacao || ' ' || acesso || ' ' || origem || ' ' || desfecho || ' ' "
+                "|| codigo, ', ') FROM (SELECT * FROM chamadas ORDER BY id)"),
+        "AtivarSAT DLL quilora-cli resposta 04000, AssociarAssinatura DLL quilora-cli resposta 13000, "
+        "EnviarDadosVenda DLL quilora-cli resposta 06000, "
+        "ConsultarStatusOperacional DLL quilora-cli resposta 10001");
+    EXPECT_EQ(
+        h.valor("SELECT documento || ' ' || arquivos FROM chamadas WHERE operacao = 'EnviarDadosVenda'"),
+        "venda.xml " + QDir::toNativeSeparators(dados + "/Retornos/Resp_venda.xml"));
+    EXPECT_EQ(h.valor("SELECT count(*) FROM argumentos WHERE nome = 'codigoDeAtivacao' AND CAST(valor AS "
+                      "TEXT) = '********'"),
+              4);
+    semSegredo(Codigo);
+    semSegredo("errado12");
+}
 
 TEST_F(QuiloraCliEmulado, ValidarEAnalisar) {
     escreveArquivo(dados + "/doctype.xml", "<!DOCTYPE CFe [<!ELEMENT CFe ANY>]><CFe/>");

@@ -17,6 +17,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -36,6 +38,42 @@ PastaPrograma::~PastaPrograma() {
     QDir::setCurrent(pastaAnterior_);
     Plataforma::defineExecutavel(executavelAnterior_);
     Plataforma::definePastaUsuario(usuarioAnterior_);
+}
+
+ConexaoDeTeste::ConexaoDeTeste(const QString &arquivo) {
+    static int n = 0;
+    nome_ = QStringLiteral("teste-%1").arg(++n);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_);
+    db.setDatabaseName(arquivo);
+    db.open();
+}
+
+ConexaoDeTeste::~ConexaoDeTeste() {
+    QSqlDatabase::removeDatabase(nome_);
+}
+
+QVariant ConexaoDeTeste::valor(const QString &sql) {
+    QSqlQuery q(QSqlDatabase::database(nome_));
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+bool ConexaoDeTeste::executa(const QString &sql) {
+    return QSqlQuery(QSqlDatabase::database(nome_)).exec(sql);
+}
+
+TravaDeBanco::TravaDeBanco(const QString &arquivo) {
+    p_.start(QStringLiteral(QV_TRAVA_HISTORICO), {arquivo});
+    // Held once it says so.
+    while (!p_.readAllStandardOutput().contains("travado"))
+        if (!p_.waitForReadyRead(10000))
+            throw std::runtime_error("trava_historico não travou " + arquivo.toStdString());
+}
+
+TravaDeBanco::~TravaDeBanco() {
+    p_.closeWriteChannel();
+    if (!p_.waitForFinished(10000))
+        p_.kill();
+    p_.waitForFinished();
 }
 
 AtrasoDialogo::AtrasoDialogo(int ms) : anterior_(Espera::defineAtrasoDialogo(ms)) {}

@@ -8,12 +8,16 @@
 #include "pages/Dialogos.h"
 
 #include <QLibrary>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#endif
 
 class QTabWidget;
 
@@ -77,6 +81,49 @@ private:
     const char *nome_;
     bool existia_;
     QByteArray anterior_;
+};
+
+#ifdef Q_OS_LINUX
+// The calling thread touches files as an unprivileged user: the test's way to meet a folder it may not
+// write even when it runs as root. (Linux only: on Windows a folder's access list is the test user's own.)
+class ComoOutroUsuario {
+public:
+    ComoOutroUsuario() : anterior_(static_cast<int>(setfsuid(65534))) {}
+    ~ComoOutroUsuario() { setfsuid(static_cast<uid_t>(anterior_)); }
+    ComoOutroUsuario(const ComoOutroUsuario &) = delete;
+    ComoOutroUsuario &operator=(const ComoOutroUsuario &) = delete;
+
+private:
+    int anterior_;
+};
+#endif
+
+// Another program holding a SQLite database's write lock, for the life of the guard
+// (tests/fixtures/trava_historico).
+class TravaDeBanco {
+public:
+    explicit TravaDeBanco(const QString &arquivo);
+    ~TravaDeBanco();
+    TravaDeBanco(const TravaDeBanco &) = delete;
+    TravaDeBanco &operator=(const TravaDeBanco &) = delete;
+
+private:
+    QProcess p_;
+};
+
+// A connection of the test's own to a SQLite file (the call history), for what the console does not show.
+class ConexaoDeTeste {
+public:
+    explicit ConexaoDeTeste(const QString &arquivo);
+    ~ConexaoDeTeste();
+    ConexaoDeTeste(const ConexaoDeTeste &) = delete;
+    ConexaoDeTeste &operator=(const ConexaoDeTeste &) = delete;
+    // The first column of the first row (invalid when there is none, or the statement fails).
+    QVariant valor(const QString &sql);
+    bool executa(const QString &sql);
+
+private:
+    QString nome_;
 };
 
 // A program folder: the console "runs" from it, with its .ini, HELP and driver there, and it is the

@@ -1,16 +1,13 @@
 // Request files byte for byte, and reply collection against real files in a temporary Output folder.
 #include "access/Catalogo.h"
 #include "access/UIntegrador.h"
-#include "comum/Impressao.h"
+#include "comum/Apoio.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
-#endif
 #include <thread>
 
 using namespace UIntegrador;
@@ -335,22 +332,7 @@ TEST(RespostaIntegrador, RetornoEmCdataEntreEspacos) {
     }
 }
 
-// Linux only: a thread cannot take another user's file identity on Windows, where a folder's permissions
-// are access lists of the user running the test.
-#ifdef Q_OS_LINUX
-namespace {
-// The calling thread touches files as an unprivileged user: the test's way to meet a folder it may not
-// write even when it runs as root.
-class ComoOutroUsuario {
-public:
-    ComoOutroUsuario() : anterior_(static_cast<int>(setfsuid(65534))) {}
-    ~ComoOutroUsuario() { setfsuid(static_cast<uid_t>(anterior_)); }
-
-private:
-    int anterior_;
-};
-} // namespace
-
+#ifdef Q_OS_LINUX // another user's identity: see ComoOutroUsuario
 TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
     QTemporaryDir raiz;
     QDir().mkpath(raiz.filePath("Input"));
@@ -370,6 +352,7 @@ TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
                              "Verifique as permissões da pasta.")
                   .arg(QDir::toNativeSeparators(raiz.filePath("Input"))));
 }
+#endif
 #endif
 
 TEST_F(Coleta, MarcaDeOrdemDeBytes) {

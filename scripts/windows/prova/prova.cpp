@@ -112,7 +112,8 @@ void openssl() {
     unsigned int n = 0;
     EVP_Digest("abc", 3, resumo, &n, EVP_sha256(), nullptr);
     const QByteArray hex = QByteArray(reinterpret_cast<char *>(resumo), int(n)).toHex();
-    confere(hex == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "OpenSSL SHA-256", hex);
+    confere(hex == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "OpenSSL SHA-256",
+            hex);
     EVP_PKEY *chave = EVP_RSA_gen(2048);
     confere(chave != nullptr, "OpenSSL RSA 2048");
     EVP_PKEY_free(chave);
