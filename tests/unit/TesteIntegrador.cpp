@@ -353,7 +353,6 @@ TEST(RequisicaoIntegrador, PastaInputSemPermissaoDeGravacao) {
                   .arg(QDir::toNativeSeparators(raiz.filePath("Input"))));
 }
 #endif
-#endif
 
 TEST_F(Coleta, MarcaDeOrdemDeBytes) {
     resposta("bom.xml", "\xEF\xBB\xBF" + doc("9", "000009|08000|opera\xC3\xA7\xC3\xA3o||"));
