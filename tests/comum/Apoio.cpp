@@ -122,7 +122,9 @@ void PastaPrograma::instalaDriver(const QString &origem, const QString &versao) 
     // tests name (libmfe_teste-9.8.7.dll); the emulated driver carries its own.
     const QString comVersao =
         QString(origem).replace(QLatin1String(".dll"), QLatin1Char('-') + versao + ".dll");
-    QFile::copy(!versao.isEmpty() && QFileInfo::exists(comVersao) ? comVersao : origem, caminho(nome));
+    const QString fonte = !versao.isEmpty() && QFileInfo::exists(comVersao) ? comVersao : origem;
+    if (!QFile::copy(fonte, caminho(nome)))
+        ADD_FAILURE() << "driver não copiado: " << fonte.toStdString() << " -> " << caminho(nome).toStdString();
     return;
 #endif
     if (versao.isEmpty()) {

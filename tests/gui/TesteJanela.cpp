@@ -153,7 +153,7 @@ TEST_F(Janela, TrocaDeModoEDriver) {
     clica(&j, "RadioAcesso_0");
     EXPECT_EQ(j.windowTitle(), TituloInicial + sufixoDll);
     EXPECT_EQ(j.PageControl()->currentWidget()->objectName(), QStringLiteral("TabErro"));
-    EXPECT_TRUE(dlg.caixas.isEmpty());
+    EXPECT_TRUE(dlg.caixas.isEmpty()) << dlg.caixas.value(0).texto.toStdString();
     // The table order is fixed: ConsultarSAT is position 3; a missing export stays empty.
     EXPECT_NE(j.estado.funcoes.entrada(3), nullptr);
     EXPECT_EQ(j.estado.funcoes.entrada(3), j.estado.funcoes.entrada(QStringLiteral("ConsultarSAT")));

@@ -1,6 +1,7 @@
 #include "comum/Apoio.h"
 #include "comum/Impressao.h"
 #include "logic/Cancelamento.h"
+#include "logic/Texto.h"
 #include "xmlutil/XmlDoc.h"
 
 #include <QDir>
@@ -123,7 +124,7 @@ TEST_F(CFeCanc, ArquivoEmOutraCodificacao) {
                               "<signAC>Jo\xE3o</signAC></ide></infCFe></CFe>"),
         erro);
     EXPECT_EQ(v.chave, "K");
-    EXPECT_EQ(v.signAC, "Jo\xC3\xA3o");
+    EXPECT_EQ(v.signAC, Texto::paraBytes(QStringLiteral("João")));
 }
 
 TEST_F(CFeCanc, ChaveDoCFeCancPronto) {

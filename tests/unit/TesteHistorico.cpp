@@ -203,7 +203,9 @@ TEST_F(HistoricoBanco, ArquivoSoDoDonoEmWal) {
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     for (const QString &a : {arquivo(), arquivo() + "-wal"}) {
         EXPECT_TRUE(QFile::permissions(a).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+#ifndef Q_OS_WIN // no owner-only mode there: the data folder is the user's own
         EXPECT_FALSE(QFile::permissions(a) & outros) << a.toStdString();
+#endif
     }
     ConexaoDeTeste d(arquivo());
     EXPECT_EQ(d.valor("PRAGMA journal_mode").toString(), "wal");
@@ -304,7 +306,7 @@ TEST_F(HistoricoBanco, Csv) {
     EXPECT_EQ(QString::fromUtf8(leArquivo(csv)).count(QStringLiteral("\r\n")), 2);
     // A folder that does not exist: the reason, and no file.
     EXPECT_FALSE(banco.exportaCsv(dir.filePath("nao/existe/h.csv"), {}, &erro));
-    EXPECT_TRUE(erro.contains("nao/existe")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QDir::toNativeSeparators("nao/existe"))) << erro.toStdString();
 }
 
 TEST(HistoricoFalhas, ArquivoDanificadoPostoDeLado) {

@@ -42,11 +42,18 @@ TEST(PerfilIni, GravarMudaSoAChave) {
         // A missing key goes after the section's last line; a missing last line end is added.
         {"[DEFAULT]\nX=1\n\n[OUTRA]\nY=2", "[DEFAULT]\nX=1\nACESSO=INTEGRADOR\n\n[OUTRA]\nY=2"},
         {"[OUTRA]\nY=2", "[OUTRA]\nY=2\n\n[DEFAULT]\nACESSO=INTEGRADOR\n"},
+        // A file without line ends gets the system's own.
         {"[DEFAULT]", "[DEFAULT]\nACESSO=INTEGRADOR\n"},
         {"", "[DEFAULT]\nACESSO=INTEGRADOR\n"},
     };
-    for (const auto &c : casos)
-        EXPECT_EQ(comValor(c.antes, "DEFAULT", "ACESSO", "INTEGRADOR"), QByteArray(c.depois)) << c.antes;
+    for (const auto &c : casos) {
+        QByteArray depois(c.depois);
+#ifdef Q_OS_WIN
+        if (!QByteArray(c.antes).contains('\n'))
+            depois.replace("\n", "\r\n");
+#endif
+        EXPECT_EQ(comValor(c.antes, "DEFAULT", "ACESSO", "INTEGRADOR"), depois) << c.antes;
+    }
 }
 
 TEST(PerfilIni, ArquivoNaoGravavelNaoSePerde) {

@@ -11,9 +11,15 @@ TEST(Texto, RespostaDecodificadaComoUtf8ComSubstituicao) {
 }
 
 TEST(Texto, EntradaDoUsuarioViraBytesDoSistema) {
+    // The system's text: UTF-8 here, the ANSI code page (Windows-1252 in Brazil) on Windows.
+#ifdef Q_OS_WIN
+    EXPECT_EQ(Texto::paraBytes(QStringLiteral("código")), QByteArray("c\xF3"
+                                                                     "digo"));
+#else
     EXPECT_EQ(Texto::paraBytes(QStringLiteral("código")), QByteArray("c\xC3\xB3"
                                                                      "digo"));
-    EXPECT_EQ(Texto::paraExibicao(Texto::paraBytes(QStringLiteral("ç<&>"))), QStringLiteral("ç<&>"));
+#endif
+    EXPECT_EQ(Texto::deBytes(Texto::paraBytes(QStringLiteral("ç<&>"))), QStringLiteral("ç<&>"));
 }
 
 TEST(Texto, AparaBrancosEControlesNasPontas) {
