@@ -110,7 +110,7 @@ for alvo in "${alvos[@]}"; do
     [ "$testes" = 1 ] && testes_cmake=ON
     cmake -S . -B "$obra" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$raiz/scripts/windows/mingw-$alvo.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=OFF -DQV_TESTS=$testes_cmake \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$QV_WINE" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$raiz/scripts/windows/wine-teste.sh;$QV_WINE" \
         -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
     cmake --build "$obra" -j"$jobs"
     informa_tempo "Compilação Windows ($alvo)" "$inicio" "$cpu"

@@ -64,6 +64,17 @@ protected:
             QFile::copy(QStringLiteral(QV_DIST "/quilora-cli" QV_EXE), programa + "/quilora-cli" QV_EXE));
 #ifdef Q_OS_WIN
         ASSERT_TRUE(QFile::copy(QStringLiteral(QV_DRIVER_EMULADO), programa + "/mfe.dll"));
+        // A Windows program folder carries the DLLs and Qt plugins its programs load (the test programs'
+        // folder has them all).
+        for (const char *dll : {"Qt6Core.dll", "Qt6Gui.dll", "Qt6Sql.dll", "libxml2.dll", "libzint.dll",
+                                "libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libgcc_s_seh-1.dll",
+                                "libwinpthread-1.dll", "platforms/qoffscreen.dll", "sqldrivers/qsqlite.dll"}) {
+            const QString origem = QStringLiteral(QV_BIN "/") + dll;
+            if (!QFileInfo::exists(origem))
+                continue; // the other target's runtime
+            QDir().mkpath(QFileInfo(programa + "/" + dll).path());
+            ASSERT_TRUE(QFile::copy(origem, programa + "/" + dll)) << dll;
+        }
 #else
         ASSERT_TRUE(QFile::copy(QStringLiteral(QV_DIST "/libmfe.so.1.4.2"), programa + "/libmfe.so.1.4.2"));
         ASSERT_TRUE(QFile::link("libmfe.so.1.4.2", programa + "/libmfe.so"));
@@ -628,7 +639,9 @@ TEST_F(QuiloraCliEmulado, Extrato) {
             continue;
         }
         EXPECT_EQ(s.out, "Extrato gravado: " + saida + "\n");
+#ifndef Q_OS_WIN // read back by the build machine's pdftotext and zbarimg, which Windows programs cannot run
         c.confere(dados + "/" + saida);
+#endif
     }
     const Saida s = roda({"extrato", "--help"});
     EXPECT_EQ(s.codigo, 0);

@@ -123,7 +123,7 @@ TEST(Xml, DeclaracaoDeTipoEEntidadesRecusadasEmQualquerCodificacao) {
             // Read byte for byte, a UTF-7 text is not XML at all.
             if (modo == Modo::BytesOriginais && c.xml.find("UTF-7") != std::string::npos)
                 continue;
-#ifdef Q_OS_WIN
+#ifdef _WIN32
             // The Windows build's libxml2 has no iconv: a UTF-7 document is refused as an unknown encoding.
             if (c.xml.find("UTF-7") != std::string::npos)
                 continue;
