@@ -107,6 +107,11 @@ protected:
         p.waitForFinished(120000);
         Saida s{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+#ifdef Q_OS_WIN
+        // Text written by a Windows console program ends its lines with CR LF.
+        s.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
         saidas << s;
         return s;
     }
@@ -204,7 +209,7 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     const QString fimAFim = dados + "/Retornos/Resp_CFeFimAFim.xml";
     EXPECT_EQ(leArquivo(fimAFim), documento(linhaDaResposta(s, "09000"), 5));
     EXPECT_TRUE(leArquivo(fimAFim).contains("<xProd>MiniPc Orvalen</xProd>"));
-    EXPECT_TRUE(s.out.endsWith("\nArquivo gravado: " + fimAFim + "\n")) << s;
+    EXPECT_TRUE(s.out.endsWith("\nArquivo gravado: " + QDir::toNativeSeparators(fimAFim) + "\n")) << s;
 
     // The example sale.
     s = comCodigo({"--json", "EnviarDadosVenda", "--arquivo", Venda});
@@ -212,7 +217,7 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     const QJsonObject venda = json(s);
     const QString resposta = venda["resposta"].toString();
     const QString vendido = dados + "/Retornos/Resp_venda.xml";
-    EXPECT_EQ(venda["arquivos"].toArray(), QJsonArray{vendido});
+    EXPECT_EQ(venda["arquivos"].toArray(), QJsonArray{QDir::toNativeSeparators(vendido)});
     EXPECT_EQ(leArquivo(vendido), documento(resposta, 6));
     const QString chave = venda["campos"].toArray().at(8).toString();
     EXPECT_TRUE(chave.startsWith("CFe")) << resposta.toStdString();
@@ -239,8 +244,8 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     s = comCodigo({"--json", "CancelarUltimaVenda", "--do-cfe", "Retornos/Resp_venda.xml"});
     ASSERT_EQ(s.codigo, 0) << s;
     const QJsonObject j = json(s);
-    EXPECT_EQ(j["arquivos"].toArray(),
-              (QJsonArray{dados + "/Temp/Canc_Resp_venda.xml", dados + "/Retornos/RespCanc_Resp_venda.xml"}));
+    EXPECT_EQ(j["arquivos"].toArray(), (QJsonArray{QDir::toNativeSeparators(dados + "/Temp/Canc_Resp_venda.xml"),
+                                                   QDir::toNativeSeparators(dados + "/Retornos/RespCanc_Resp_venda.xml")}));
     EXPECT_TRUE(leArquivo(dados + "/Temp/Canc_Resp_venda.xml").contains("<CPF>52998224725</CPF>"));
     EXPECT_EQ(j["mensagem"], "Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado");
     EXPECT_EQ(leArquivo(dados + "/Retornos/RespCanc_Resp_venda.xml"), documento(j["resposta"].toString(), 6));
