@@ -72,10 +72,11 @@ fontes_debian() {
 }
 
 instala_ferramentas() {
-    local pacotes=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-                   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    # The target's compilers only; wine64 boots the prefix either way.
+    local mingw=${alvo/_/-}
+    local pacotes=("g++-mingw-w64-$mingw-posix" "gcc-mingw-w64-$mingw-posix" "binutils-mingw-w64-$mingw"
                    wine wine64 nsis qt6-base-dev-tools ninja-build cmake make pkg-config dpkg-dev tcl
-                   fonts-dejavu-core)
+                   fonts-dejavu-core zip)
     local atualiza=0
     if [ "$alvo" = i686 ]; then
         pacotes+=(wine32:i386)
