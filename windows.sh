@@ -83,13 +83,13 @@ instalador() {
 # The suites under Wine: the offscreen platform with Debian's DejaVu fonts, the tests' programs beside their
 # DLLs, the wine server started before ctest (see comum.sh).
 roda_testes() {
-    local obra=$1 filtro=$2
+    local obra=$1 rotulos=$2
     qv_win_dlls "$obra/bin" $(modulos_qt "$obra"/bin/*.exe)
     export WINEQT_QPA_PLATFORM=offscreen
     export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
     qv_wine_prepara
     local r=0
-    (cd "$obra" && ctest --output-on-failure --timeout 300 -j"$jobs" ${filtro:+-R "$filtro"}) || r=$?
+    (cd "$obra" && ctest --output-on-failure --timeout 300 -j"$jobs" ${rotulos:+-L "$rotulos"}) || r=$?
     qv_wine_encerra
     return $r
 }
@@ -123,9 +123,9 @@ for alvo in "${alvos[@]}"; do
         inicio=$SECONDS
         cpu_filhos
         cpu=$cpu_agora
-        filtro=""
-        [ "$alvo" = x86_64 ] && filtro='^(Teste|Emulador)' # the unit suite (see README)
-        roda_testes "$obra" "$filtro"
+        rotulos=""
+        [ "$alvo" = x86_64 ] && rotulos='^testes_(unidade|emulador)$' # the unit suites (see README)
+        roda_testes "$obra" "$rotulos"
         informa_tempo "Testes Windows ($alvo) sob Wine" "$inicio" "$cpu"
     fi
 done
