@@ -89,7 +89,11 @@ roda_testes() {
     export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
     qv_wine_prepara
     local r=0
-    (cd "$obra" && ctest --output-on-failure --timeout 300 -j"$jobs" ${rotulos:+-L "$rotulos"}) || r=$?
+    # Under Wine a test program now and then never exits, or Wine's loader dies after the test passed (about
+    # one run of the suite in three): a test that fails that way gets two more tries, and 90 s each is seven
+    # times the longest test.
+    (cd "$obra" && ctest --output-on-failure --timeout 90 --repeat until-pass:3 -j"$jobs" \
+        ${rotulos:+-L "$rotulos"}) || r=$?
     qv_wine_encerra
     return $r
 }
