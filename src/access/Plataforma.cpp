@@ -21,8 +21,12 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <share.h>
+#ifndef NOMINMAX // mingw-w64's libstdc++ defines it for x86_64
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #else
 #include <dlfcn.h>
