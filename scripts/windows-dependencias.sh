@@ -122,7 +122,7 @@ obtem_fonte() {
         fonte=$fontes/${pacote}_$versao
         [ -f "$fonte/.qv-pronta" ] && break
         if (cd "$fontes" && apt-get source -qq --download-only "$pacote=$v" 2>&1 >/dev/null |
-            grep -v unsandboxed >&2; [ -f "${pacote}_$versao.dsc" ]); then
+            grep -v -e unsandboxed -e '^E: Failed to fetch' >&2; [ -f "${pacote}_$versao.dsc" ]); then
             rm -rf "$fonte"
             (cd "$fontes" && dpkg-source --no-check -x "${pacote}_$versao.dsc" "$fonte" >/dev/null)
             local p
