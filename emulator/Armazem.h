@@ -13,8 +13,8 @@ namespace emulador {
 // The device's folder when none is named (MFE_EMULADOR_DIR, --dispositivo): 'pastaDoPrograma', where the
 // library or the Integrador emulator lies, when this process can write there (a build); else, as once
 // installed the program folder belongs to root, mfe-emulador in the user's data folder of QuiloraVoda
-// ($XDG_DATA_HOME/QuiloraVoda, or ~/.local/share/QuiloraVoda; %LOCALAPPDATA%\QuiloraVoda on Windows). The library and the Integrador emulator
-// installed side by side thus drive the same device.
+// ($XDG_DATA_HOME/QuiloraVoda, or ~/.local/share/QuiloraVoda; %LOCALAPPDATA%\QuiloraVoda on Windows). The
+// library and the Integrador emulator installed side by side thus drive the same device.
 std::string pastaPadraoDispositivo(const std::string &pastaDoPrograma);
 
 class Armazem {
@@ -40,7 +40,7 @@ private:
     Estado estado_;
     Estado gravados_; // what the files of their own hold
     bool carregado_ = false;
-    bool limpo_ = false;               // leftovers of killed processes removed
+    bool limpo_ = false; // leftovers of killed processes removed
     sistema::Selo selo_; // of the state file last seen
     sistema::Trava trava_;
 };

@@ -66,9 +66,10 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QV_DRIVER_EMULADO), programa + "/mfe.dll"));
         // A Windows program folder carries the DLLs and Qt plugins its programs load (the test programs'
         // folder has them all).
-        for (const char *dll : {"Qt6Core.dll", "Qt6Gui.dll", "Qt6Sql.dll", "libxml2.dll", "libzint.dll",
-                                "libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libgcc_s_seh-1.dll",
-                                "libwinpthread-1.dll", "platforms/qoffscreen.dll", "sqldrivers/qsqlite.dll"}) {
+        for (const char *dll :
+             {"Qt6Core.dll", "Qt6Gui.dll", "Qt6Sql.dll", "libxml2.dll", "libzint.dll", "libstdc++-6.dll",
+              "libgcc_s_dw2-1.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll", "platforms/qoffscreen.dll",
+              "sqldrivers/qsqlite.dll"}) {
             const QString origem = QStringLiteral(QV_BIN "/") + dll;
             if (!QFileInfo::exists(origem))
                 continue; // the other target's runtime
@@ -244,8 +245,9 @@ TEST_P(CliNosDoisAcessos, Passeio) {
     s = comCodigo({"--json", "CancelarUltimaVenda", "--do-cfe", "Retornos/Resp_venda.xml"});
     ASSERT_EQ(s.codigo, 0) << s;
     const QJsonObject j = json(s);
-    EXPECT_EQ(j["arquivos"].toArray(), (QJsonArray{QDir::toNativeSeparators(dados + "/Temp/Canc_Resp_venda.xml"),
-                                                   QDir::toNativeSeparators(dados + "/Retornos/RespCanc_Resp_venda.xml")}));
+    EXPECT_EQ(j["arquivos"].toArray(),
+              (QJsonArray{QDir::toNativeSeparators(dados + "/Temp/Canc_Resp_venda.xml"),
+                          QDir::toNativeSeparators(dados + "/Retornos/RespCanc_Resp_venda.xml")}));
     EXPECT_TRUE(leArquivo(dados + "/Temp/Canc_Resp_venda.xml").contains("<CPF>52998224725</CPF>"));
     EXPECT_EQ(j["mensagem"], "Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado");
     EXPECT_EQ(leArquivo(dados + "/Retornos/RespCanc_Resp_venda.xml"), documento(j["resposta"].toString(), 6));

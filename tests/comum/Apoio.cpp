@@ -124,7 +124,8 @@ void PastaPrograma::instalaDriver(const QString &origem, const QString &versao) 
         QString(origem).replace(QLatin1String(".dll"), QLatin1Char('-') + versao + ".dll");
     const QString fonte = !versao.isEmpty() && QFileInfo::exists(comVersao) ? comVersao : origem;
     if (!QFile::copy(fonte, caminho(nome)))
-        ADD_FAILURE() << "driver não copiado: " << fonte.toStdString() << " -> " << caminho(nome).toStdString();
+        ADD_FAILURE() << "driver não copiado: " << fonte.toStdString() << " -> "
+                      << caminho(nome).toStdString();
     return;
 #endif
     if (versao.isEmpty()) {

@@ -223,9 +223,9 @@ TEST_F(HistoricoNaJanela, SemHistoricoAsChamadasContinuam) {
         std::function<std::function<void()>(PastaPrograma &)> prepara; // returns what undoes it
         const char *motivo;
     } casos[] = {
+#ifdef Q_OS_LINUX // another user's identity: see ComoOutroUsuario
         // (A folder the console may not write at all is the store's test: the console then keeps its
         // files, the history among them, in the user's data folder.)
-#ifdef Q_OS_LINUX // another user's identity: see ComoOutroUsuario
         {"arquivo de outro usuário",
          [](PastaPrograma &p) -> std::function<void()> {
              escreveArquivo(p.caminho(Historico::NomeArquivo), {});
