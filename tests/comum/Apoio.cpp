@@ -117,23 +117,24 @@ QString PastaPrograma::leIni() const {
 
 void PastaPrograma::instalaDriver(const QString &origem, const QString &versao) const {
     const QString nome = Plataforma::nomeDriver();
+    auto copia = [](const QString &de, const QString &para) {
+        if (!QFile::copy(de, para))
+            ADD_FAILURE() << "driver não copiado: " << de.toStdString() << " -> " << para.toStdString();
+    };
 #ifdef Q_OS_WIN
     // The version is the library's resource: the build gives the test driver one copy per version the
     // tests name (libmfe_teste-9.8.7.dll); the emulated driver carries its own.
     const QString comVersao =
         QString(origem).replace(QLatin1String(".dll"), QLatin1Char('-') + versao + ".dll");
-    const QString fonte = !versao.isEmpty() && QFileInfo::exists(comVersao) ? comVersao : origem;
-    if (!QFile::copy(fonte, caminho(nome)))
-        ADD_FAILURE() << "driver não copiado: " << fonte.toStdString() << " -> "
-                      << caminho(nome).toStdString();
-    return;
-#endif
+    copia(!versao.isEmpty() && QFileInfo::exists(comVersao) ? comVersao : origem, caminho(nome));
+#else
     if (versao.isEmpty()) {
-        QFile::copy(origem, caminho(nome));
+        copia(origem, caminho(nome));
         return;
     }
-    QFile::copy(origem, caminho(nome + QLatin1Char('.') + versao));
+    copia(origem, caminho(nome + QLatin1Char('.') + versao));
     QFile::link(nome + QLatin1Char('.') + versao, caminho(nome));
+#endif
 }
 
 void PastaPrograma::copiaAjudas(const QStringList &arquivos) const {
